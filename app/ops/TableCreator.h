@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Catalog;
+class OperationHost;
+
+// Creates the catalogue's tables, replacing one of the same name (letter case
+// ignored). A failure is rolled back, leaves no table behind, warns the user
+// and returns false.
+class TableCreator {
+public:
+    TableCreator(Catalog& catalog, OperationHost& host) : m_catalog(catalog), m_host(host) {}
+
+    [[nodiscard]] bool CreateTable(const QString& HDDName);
+    [[nodiscard]] bool CreateFolderTable(int num, const QString& FolderName);
+    [[nodiscard]] bool CreateModelTable(const QString& MName);
+
+    // The column lines of each kind of table, blanks included.
+    [[nodiscard]] static QStringList diskColumnLines();
+    [[nodiscard]] static QStringList folderColumnLines(int num);
+    [[nodiscard]] static QStringList modelColumnLines();
+    // The statement text: "CREATE TABLE " + name, "( ", the lines, ") " joined by line breaks.
+    [[nodiscard]] static QString createStatement(const QString& name, const QStringList& lines);
+
+    static constexpr auto FailureMessage = "表の作成に失敗しました．";
+
+private:
+    [[nodiscard]] bool create(const QString& name, const QStringList& lines);
+
+    Catalog& m_catalog;
+    OperationHost& m_host;
+};

@@ -1,0 +1,553 @@
+#include "db/TableDataset.h"
+
+#include "db/Catalog.h"
+#include "db/DbError.h"
+#include "db/Identifier.h"
+#include "db/SqlStatement.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Row keys are gathered by an aggregate in the same pass that evaluates the
+// filter: far cheaper than handing every matching row back to the caller.
+struct KeyCollector {
+    std::vector<qint64>* rowids = nullptr;
+    std::vector<std::pair<qint64, qint64>>* ordered = nullptr; // (ID, rowid)
+};
+
+constexpr const char* CollectorType = "tobrel_key_collector";
+
+void collectStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* c = static_cast<KeyCollector*>(sqlite3_value_pointer(argv[0], CollectorType));
+    if (c == nullptr)
+        return;
+    const qint64 rowid = sqlite3_value_int64(argv[1]);
+    if (c->ordered != nullptr) {
+        const qint64 id = (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL)
+                              ? sqlite3_value_int64(argv[2])
+                              : std::numeric_limits<qint64>::min();
+        c->ordered->emplace_back(id, rowid);
+    } else {
+        c->rowids->push_back(rowid);
+    }
+    (void)ctx;
+}
+
+void collectFinal(sqlite3_context* ctx) {
+    sqlite3_result_null(ctx);
+}
+
+QString quoteIdentifier(const QString& name) {
+    QString q = name;
+    q.replace(u'"', QLatin1String("\"\""));
+    return u'"' + q + u'"';
+}
+
+// '*' at either end of a pattern is the wildcard; everything else is literal.
+QString likePattern(const QString& pattern) {
+    QString body = pattern;
+    const bool lead = body.startsWith(u'*');
+    if (lead)
+        body.remove(0, 1);
+    const bool trail = body.endsWith(u'*');
+    if (trail)
+        body.chop(1);
+    QString out;
+    out.reserve(body.size() + 4);
+    if (lead)
+        out += u'%';
+    for (const QChar c : std::as_const(body)) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    if (trail)
+        out += u'%';
+    return out;
+}
+
+} // namespace
+
+TableDataset::TableDataset(Catalog& catalog, QObject* parent)
+    : QObject(parent), m_catalog(&catalog) {
+    m_catalog->attach(this);
+}
+
+TableDataset::~TableDataset() {
+    m_rowStatement.reset();
+    m_insertStatement.reset();
+    if (m_catalog != nullptr)
+        m_catalog->detach(this);
+}
+
+void TableDataset::detachFromCatalog() {
+    m_rowStatement.reset();
+    m_insertStatement.reset();
+    m_state = State::Inactive;
+    m_catalog = nullptr;
+}
+
+void TableDataset::setTableName(const QString& name) {
+    if (isOpen() && name != m_table)
+        close();
+    m_table = name;
+}
+
+QString TableDataset::quotedTable() const {
+    return quoteIdentifier(m_table);
+}
+
+QString TableDataset::quotedField(int field) const {
+    return quoteIdentifier(m_fields.at(field));
+}
+
+void TableDataset::open() {
+    if (isOpen())
+        return;
+    if (m_catalog == nullptr)
+        throw DbError(QStringLiteral("データベースに接続されていません。"));
+    if (!isPlainIdentifier(m_table))
+        throw DbError(QStringLiteral("テーブル名 \"%1\" は使えません。").arg(m_table));
+    m_catalog->ensureConnected();
+    const QStringList fields = m_catalog->columnNames(m_table);
+    if (fields.isEmpty())
+        throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(m_table));
+    m_fields = fields;
+    m_rowStatement = std::make_unique<SqlStatement>(
+        m_catalog->handle(),
+        QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quotedTable()));
+    m_insertStatement.reset();
+    if (m_filtered && !m_filterColumn.isEmpty() && fieldIndex(m_filterColumn) < 0) {
+        m_rowStatement.reset();
+        throw DbError(
+            QStringLiteral("列 %1 がテーブル %2 にありません。").arg(m_filterColumn, m_table));
+    }
+    m_state = State::Browse;
+    loadRowKeys();
+    m_current = m_rowids.empty() ? -1 : 0;
+    m_eof = m_rowids.empty();
+    emitReset();
+}
+
+void TableDataset::close() {
+    if (!isOpen())
+        return;
+    m_state = State::Inactive;
+    m_rowStatement.reset();
+    m_insertStatement.reset();
+    m_rowids.clear();
+    m_rowids.shrink_to_fit();
+    dropCache();
+    m_current = -1;
+    m_eof = true;
+    m_stale = false;
+    emitReset();
+}
+
+void TableDataset::refresh() {
+    if (!isOpen())
+        return;
+    if (m_state != State::Browse)
+        cancel();
+    const int keep = m_current;
+    loadRowKeys();
+    m_current = m_rowids.empty() ? -1 : std::clamp(keep, 0, static_cast<int>(m_rowids.size()) - 1);
+    emitReset();
+}
+
+void TableDataset::loadRowKeys() {
+    dropCache();
+    m_stale = false;
+    m_rowids.clear();
+    const int idField = fieldIndex(QStringLiteral("ID"));
+    const bool ordered = m_sortById && idField >= 0;
+    const int filterField = m_filtered ? fieldIndex(m_filterColumn) : -1;
+
+    // NOT INDEXED: one sequential pass in stored order, whatever indexes exist.
+    QString sql =
+        QStringLiteral("SELECT tobrel_collect(?1, rowid%1) FROM %2 NOT INDEXED")
+            .arg(ordered ? QStringLiteral(", ") + quotedField(idField) : QString(), quotedTable());
+    if (filterField >= 0)
+        sql += QStringLiteral(" WHERE %1 LIKE ?2 ESCAPE '\\'").arg(quotedField(filterField));
+
+    sqlite3* db = m_catalog->handle();
+    sqlite3_create_function_v2(db, "tobrel_collect", -1, SQLITE_UTF8, nullptr, nullptr, collectStep,
+                               collectFinal, nullptr);
+    std::vector<std::pair<qint64, qint64>> pairs;
+    KeyCollector collector;
+    collector.rowids = &m_rowids;
+    if (ordered)
+        collector.ordered = &pairs;
+
+    SqlStatement st(db, sql);
+    if (sqlite3_bind_pointer(st.handle(), 1, &collector, CollectorType, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (filterField >= 0)
+        st.bindText(2, likePattern(m_filterPattern));
+    st.run();
+
+    if (ordered) {
+        // Tables are written in ID order, so this is usually a single check.
+        if (!std::is_sorted(pairs.begin(), pairs.end()))
+            std::sort(pairs.begin(), pairs.end());
+        m_rowids.reserve(pairs.size());
+        for (const auto& p : pairs)
+            m_rowids.push_back(p.second);
+    }
+}
+
+void TableDataset::ensureFresh() const {
+    if (m_stale && m_state != State::Inactive)
+        const_cast<TableDataset*>(this)->loadRowKeys();
+}
+
+void TableDataset::setSortById(bool on) {
+    if (m_sortById == on)
+        return;
+    m_sortById = on;
+    if (isOpen())
+        refresh();
+}
+
+void TableDataset::setFilter(const QString& column, const QString& pattern) {
+    m_filterColumn = column;
+    m_filterPattern = pattern;
+    if (m_filtered && isOpen())
+        refresh();
+}
+
+void TableDataset::setFiltered(bool on) {
+    if (m_filtered == on)
+        return;
+    if (on && isOpen() && fieldIndex(m_filterColumn) < 0)
+        throw DbError(
+            QStringLiteral("列 %1 がテーブル %2 にありません。").arg(m_filterColumn, m_table));
+    m_filtered = on;
+    if (isOpen()) {
+        loadRowKeys();
+        m_current = m_rowids.empty() ? -1 : 0;
+        m_eof = m_rowids.empty();
+        emitReset();
+    }
+}
+
+QString TableDataset::filterText() const {
+    QString pattern = m_filterPattern;
+    pattern.replace(u'\'', QLatin1String("''"));
+    return QStringLiteral("%1 like '%2'").arg(m_filterColumn, pattern);
+}
+
+int TableDataset::recordCount() const {
+    ensureFresh();
+    return static_cast<int>(m_rowids.size());
+}
+
+void TableDataset::moveTo(int row) {
+    ensureFresh();
+    const int count = static_cast<int>(m_rowids.size());
+    const int target = count == 0 ? -1 : std::clamp(row, 0, count - 1);
+    if (target != m_current) {
+        m_current = target;
+        Q_EMIT currentRowChanged(m_current);
+    }
+}
+
+void TableDataset::first() {
+    moveTo(0);
+    m_eof = m_rowids.empty();
+}
+
+void TableDataset::next() {
+    ensureFresh();
+    if (m_current + 1 >= static_cast<int>(m_rowids.size())) {
+        m_eof = true;
+        return;
+    }
+    moveTo(m_current + 1);
+    m_eof = false;
+}
+
+void TableDataset::prior() {
+    moveTo(m_current - 1);
+    m_eof = m_rowids.empty();
+}
+
+void TableDataset::last() {
+    ensureFresh();
+    moveTo(static_cast<int>(m_rowids.size()) - 1);
+    m_eof = m_rowids.empty();
+}
+
+void TableDataset::setCurrentRow(int row) {
+    moveTo(row);
+    m_eof = m_rowids.empty();
+}
+
+int TableDataset::fieldIndex(const QString& name) const {
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (sameTableName(m_fields.at(i), name))
+            return i;
+    }
+    return -1;
+}
+
+int TableDataset::requireField(const QString& name) const {
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("フィールド %1 が見つかりません。").arg(name));
+    return i;
+}
+
+QVariant TableDataset::fieldValue(const QString& name) const {
+    const int f = requireField(name);
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer.value(f);
+    if (m_current < 0)
+        return {};
+    return valueAt(m_current, f);
+}
+
+QString TableDataset::fieldText(const QString& name) const {
+    return fieldValue(name).toString();
+}
+
+void TableDataset::dropCache() const {
+    m_pages.clear();
+    m_pageOrder.clear();
+}
+
+const TableDataset::Row& TableDataset::rowAt(int row) const {
+    const int page = row / PageSize;
+    auto it = m_pages.find(page);
+    if (it == m_pages.end()) {
+        if (m_pages.size() >= MaxPages) {
+            m_pages.remove(m_pageOrder.takeFirst());
+        }
+        QVector<Row> rows;
+        const int begin = page * PageSize;
+        const int end = std::min(begin + PageSize, static_cast<int>(m_rowids.size()));
+        rows.reserve(end - begin);
+        for (int r = begin; r < end; ++r) {
+            m_rowStatement->reset();
+            m_rowStatement->bindInt(1, m_rowids[static_cast<size_t>(r)]);
+            Row values;
+            if (m_rowStatement->step()) {
+                const int n = m_rowStatement->columnCount();
+                values.reserve(n);
+                for (int c = 0; c < n; ++c)
+                    values.append(m_rowStatement->value(c));
+            } else {
+                values.resize(m_fields.size()); // deleted behind our back: show it empty
+            }
+            rows.append(std::move(values));
+        }
+        m_rowStatement->reset();
+        it = m_pages.insert(page, std::move(rows));
+    } else {
+        m_pageOrder.removeOne(page);
+    }
+    m_pageOrder.append(page);
+    return it.value()[row - page * PageSize];
+}
+
+QVariant TableDataset::valueAt(int row, int field) const {
+    ensureFresh();
+    if (!isOpen() || row < 0 || row >= static_cast<int>(m_rowids.size()) || field < 0 ||
+        field >= m_fields.size()) {
+        return {};
+    }
+    return rowAt(row).value(field);
+}
+
+void TableDataset::append() {
+    if (!isOpen())
+        throw DbError(QStringLiteral("テーブルが開いていません。"));
+    if (m_state != State::Browse)
+        cancel();
+    m_state = State::Insert;
+    m_buffer = Row(m_fields.size());
+    m_bufferSet = QVector<bool>(m_fields.size(), false);
+}
+
+void TableDataset::edit() {
+    if (!isOpen())
+        throw DbError(QStringLiteral("テーブルが開いていません。"));
+    if (m_state != State::Browse)
+        return;
+    if (m_current < 0) {
+        append();
+        return;
+    }
+    m_buffer = rowAt(m_current);
+    m_bufferSet = QVector<bool>(m_fields.size(), false);
+    m_state = State::Edit;
+}
+
+void TableDataset::setFieldValue(const QString& name, const QVariant& value) {
+    if (m_state == State::Browse)
+        edit();
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DbError(QStringLiteral("テーブルが開いていません。"));
+    const int f = requireField(name);
+    m_buffer[f] = value;
+    m_bufferSet[f] = true;
+}
+
+void TableDataset::insertBuffer() {
+    if (!m_insertStatement) {
+        QStringList cols;
+        QStringList params;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            cols.append(quotedField(i));
+            params.append(QStringLiteral("?%1").arg(i + 1));
+        }
+        m_insertStatement = std::make_unique<SqlStatement>(
+            m_catalog->handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(quotedTable(), cols.join(u','), params.join(u',')));
+    }
+    m_insertStatement->reset();
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_insertStatement->bind(i + 1, m_buffer.at(i));
+    m_insertStatement->run();
+    const qint64 rowid = sqlite3_last_insert_rowid(m_catalog->handle());
+    m_insertStatement->reset();
+
+    // Keep the key list in step without reading it again where order allows.
+    bool inOrder = !m_filtered && !m_stale;
+    if (inOrder && m_sortById && !m_rowids.empty()) {
+        const int idField = fieldIndex(QStringLiteral("ID"));
+        const QVariant lastId = rowAt(static_cast<int>(m_rowids.size()) - 1).value(idField);
+        const QVariant newId = m_buffer.value(idField);
+        inOrder = idField >= 0 && !newId.isNull() && newId.toLongLong() > lastId.toLongLong();
+    }
+    if (inOrder) {
+        m_pages.remove(static_cast<int>(m_rowids.size()) / PageSize);
+        m_pageOrder.removeOne(static_cast<int>(m_rowids.size()) / PageSize);
+        m_rowids.push_back(rowid);
+        m_current = static_cast<int>(m_rowids.size()) - 1;
+        if (m_suspended) {
+            m_changedWhileSuspended = true;
+        } else {
+            Q_EMIT rowsAppended(m_current, m_current);
+            Q_EMIT currentRowChanged(m_current);
+        }
+    } else {
+        m_stale = true;
+        if (m_suspended) {
+            m_changedWhileSuspended = true;
+        } else {
+            loadRowKeys();
+            const auto it = std::find(m_rowids.begin(), m_rowids.end(), rowid);
+            m_current = it != m_rowids.end() ? static_cast<int>(it - m_rowids.begin())
+                                             : (m_rowids.empty() ? -1 : 0);
+            emitReset();
+        }
+    }
+}
+
+void TableDataset::updateRow(qint64 rowid, const QVector<int>& fields, const Row& values) {
+    if (fields.isEmpty())
+        return;
+    QStringList sets;
+    for (int i = 0; i < fields.size(); ++i)
+        sets.append(QStringLiteral("%1 = ?%2").arg(quotedField(fields.at(i))).arg(i + 1));
+    SqlStatement st(m_catalog->handle(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                             .arg(quotedTable(), sets.join(QLatin1String(", ")))
+                                             .arg(fields.size() + 1));
+    for (int i = 0; i < fields.size(); ++i)
+        st.bind(i + 1, values.at(i));
+    st.bindInt(static_cast<int>(fields.size()) + 1, rowid);
+    st.run();
+}
+
+void TableDataset::post() {
+    if (m_state == State::Insert) {
+        m_state = State::Browse; // a failed insert leaves no half-open record behind
+        insertBuffer();
+    } else if (m_state == State::Edit) {
+        m_state = State::Browse;
+        QVector<int> fields;
+        Row values;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_bufferSet.at(i)) {
+                fields.append(i);
+                values.append(m_buffer.at(i));
+            }
+        }
+        updateRow(m_rowids[static_cast<size_t>(m_current)], fields, values);
+        dropCache();
+        if (m_filtered || m_sortById) {
+            refresh();
+        } else {
+            Q_EMIT rowChanged(m_current);
+        }
+    }
+    m_buffer.clear();
+    m_bufferSet.clear();
+}
+
+void TableDataset::cancel() {
+    if (m_state == State::Edit || m_state == State::Insert)
+        m_state = State::Browse;
+    m_buffer.clear();
+    m_bufferSet.clear();
+}
+
+void TableDataset::deleteCurrent() {
+    if (!isOpen() || m_current < 0)
+        return;
+    cancel();
+    ensureFresh();
+    const int row = m_current;
+    SqlStatement st(m_catalog->handle(),
+                    QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable()));
+    st.bindInt(1, m_rowids[static_cast<size_t>(row)]);
+    st.run();
+    m_rowids.erase(m_rowids.begin() + row);
+    dropCache();
+    m_current = m_rowids.empty() ? -1 : std::min(row, static_cast<int>(m_rowids.size()) - 1);
+    Q_EMIT rowRemoved(row);
+    Q_EMIT currentRowChanged(m_current);
+}
+
+void TableDataset::setValueAt(int row, int field, const QVariant& value) {
+    ensureFresh();
+    if (!isOpen() || row < 0 || row >= static_cast<int>(m_rowids.size()) || field < 0 ||
+        field >= m_fields.size()) {
+        return;
+    }
+    updateRow(m_rowids[static_cast<size_t>(row)], {field}, {value});
+    dropCache();
+    if (m_filtered || (m_sortById && sameTableName(m_fields.at(field), QStringLiteral("ID")))) {
+        refresh();
+    } else {
+        Q_EMIT rowChanged(row);
+    }
+}
+
+void TableDataset::setNotificationsSuspended(bool on) {
+    if (m_suspended == on)
+        return;
+    m_suspended = on;
+    if (!on && m_changedWhileSuspended) {
+        m_changedWhileSuspended = false;
+        if (m_stale)
+            loadRowKeys();
+        if (m_current < 0 && !m_rowids.empty())
+            m_current = 0;
+        emitReset();
+    }
+}
+
+void TableDataset::emitReset() {
+    if (m_suspended) {
+        m_changedWhileSuspended = true;
+        return;
+    }
+    Q_EMIT reset();
+    Q_EMIT currentRowChanged(m_current);
+}

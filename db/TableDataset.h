@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class Catalog;
+class SqlStatement;
+
+// One table of the catalogue opened by name, with a current record, an
+// optional order by ID and an optional "column like pattern" filter. Rows are
+// read on demand: the dataset keeps only the row keys of the visible rows and
+// a small cache of recently read rows, so a table of millions opens at once.
+class TableDataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit TableDataset(Catalog& catalog, QObject* parent = nullptr);
+    ~TableDataset() override;
+
+    void setTableName(const QString& name);
+    [[nodiscard]] QString tableName() const { return m_table; }
+
+    // Opens the named table; throws DbError when the name is not a plain
+    // identifier or the table does not exist. Opening an open dataset does nothing.
+    void open();
+    void close();
+    [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
+    [[nodiscard]] State state() const { return m_state; }
+    // Reads the rows again (after writes made behind the dataset's back).
+    void refresh();
+
+    // Rows in ascending ID (true) or in stored order (false). Kept across opens.
+    void setSortById(bool on);
+    [[nodiscard]] bool sortById() const { return m_sortById; }
+
+    // The filter "column like 'pattern'": '*' at the pattern's start or end
+    // stands for any run of characters; every other character is literal.
+    // ASCII letter case is ignored. The filter belongs to the dataset, not to
+    // the table: it stays in force when another table is opened.
+    void setFilter(const QString& column, const QString& pattern);
+    void setFiltered(bool on);
+    [[nodiscard]] bool isFiltered() const { return m_filtered; }
+    // The filter as an expression, e.g. path like '*O''Neil*'.
+    [[nodiscard]] QString filterText() const;
+
+    // Navigation. next() on the last row stays there and sets eof().
+    void first();
+    void next();
+    void prior();
+    void last();
+    [[nodiscard]] bool eof() const { return m_eof; }
+    [[nodiscard]] int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    [[nodiscard]] int recordCount() const;
+
+    // Fields; names match without regard to ASCII letter case.
+    [[nodiscard]] QStringList fieldNames() const { return m_fields; }
+    [[nodiscard]] int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    [[nodiscard]] int fieldIndex(const QString& name) const; // -1 when absent
+    // Value of a field in the current record (or the edit buffer while editing);
+    // throws DbError for an unknown field.
+    [[nodiscard]] QVariant fieldValue(const QString& name) const;
+    [[nodiscard]] QString fieldText(const QString& name) const;
+    // Value of field `field` in visible row `row`, for grids.
+    [[nodiscard]] QVariant valueAt(int row, int field) const;
+
+    // Writing: append() or edit(), setFieldValue(), post(); cancel() drops the buffer.
+    void append();
+    void edit();
+    void setFieldValue(const QString& name, const QVariant& value);
+    void post();
+    void cancel();
+    void deleteCurrent();
+    // In-place edit of one cell.
+    void setValueAt(int row, int field, const QVariant& value);
+
+    // While suspended, row changes are not signalled one by one; resuming
+    // signals one reset. For bulk writes with a grid attached.
+    void setNotificationsSuspended(bool on);
+
+    // Called by the catalogue when it goes away.
+    void detachFromCatalog();
+
+Q_SIGNALS:
+    void reset(); // opened, closed, refreshed, filter or order changed
+    void rowsAppended(int first, int last);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+
+private:
+    using Row = QVector<QVariant>;
+    static constexpr int PageSize = 128;
+    static constexpr int MaxPages = 64;
+
+    void loadRowKeys();
+    void ensureFresh() const;
+    [[nodiscard]] const Row& rowAt(int row) const;
+    void dropCache() const;
+    void moveTo(int row);
+    void emitReset();
+    [[nodiscard]] QString quotedTable() const;
+    [[nodiscard]] QString quotedField(int field) const;
+    [[nodiscard]] int requireField(const QString& name) const;
+    void insertBuffer();
+    void updateRow(qint64 rowid, const QVector<int>& fields, const Row& values);
+
+    Catalog* m_catalog;
+    QString m_table;
+    QStringList m_fields;
+    State m_state = State::Inactive;
+    bool m_sortById = false;
+    QString m_filterColumn;
+    QString m_filterPattern;
+    bool m_filtered = false;
+
+    mutable std::vector<qint64> m_rowids; // keys of the visible rows, in order
+    mutable bool m_stale = false;
+    int m_current = -1;
+    bool m_eof = false;
+
+    Row m_buffer;
+    QVector<bool> m_bufferSet;
+    bool m_suspended = false;
+    bool m_changedWhileSuspended = false;
+
+    mutable QHash<int, QVector<Row>> m_pages;
+    mutable QVector<int> m_pageOrder; // least recently used first
+    mutable std::unique_ptr<SqlStatement> m_rowStatement;
+    std::unique_ptr<SqlStatement> m_insertStatement;
+};

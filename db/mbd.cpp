@@ -1,0 +1,88 @@
+#include "db/mbd.h"
+
+#include "db/DbError.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+class Connection {
+public:
+    explicit Connection(const QString& path) {
+        const QByteArray p = QFile::encodeName(path);
+        if (sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_close(m_db);
+            throw DbError(text);
+        }
+    }
+    ~Connection() { sqlite3_close(m_db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    [[nodiscard]] sqlite3* get() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+void syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void syncFolderOf(const QString& path) {
+    syncFile(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
+void CompactMdb(const QString& SourceMdbPath, const QString& TargetMdbPath) {
+    if (QFileInfo::exists(TargetMdbPath))
+        throw DbError(QStringLiteral("%1 は既に存在します。").arg(TargetMdbPath));
+    Connection source(SourceMdbPath);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(source.get(), "VACUUM INTO ?1", -1, &st, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(source.get())));
+    const QByteArray target = TargetMdbPath.toUtf8();
+    sqlite3_bind_text(st, 1, target.constData(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    const QString text = QString::fromUtf8(sqlite3_errmsg(source.get()));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw DbError(text);
+}
+
+void compactCatalogFile(const QString& databasePath, const QString& temporaryPath) {
+    const QByteArray temp = QFile::encodeName(temporaryPath);
+    if (QFileInfo::exists(temporaryPath) || QFileInfo(temporaryPath).isSymLink()) {
+        if (::unlink(temp.constData()) != 0) {
+            throw DbError(QStringLiteral("%1 を削除できません: %2")
+                              .arg(temporaryPath, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+    }
+    try {
+        CompactMdb(databasePath, temporaryPath);
+        // The copy must be on disk before it replaces the only other copy.
+        syncFile(temporaryPath);
+        if (::rename(temp.constData(), QFile::encodeName(databasePath).constData()) != 0) {
+            throw DbError(QStringLiteral("%1 を置き換えられません: %2")
+                              .arg(databasePath, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        syncFolderOf(databasePath);
+    } catch (...) {
+        ::unlink(temp.constData());
+        throw;
+    }
+}

@@ -1,0 +1,381 @@
+#include "FakeHost.h"
+#include "TempCatalog.h"
+
+#include "app/ops/TableCreator.h"
+#include "db/DbError.h"
+#include "db/Identifier.h"
+#include "db/TableDataset.h"
+#include "db/TableKinds.h"
+#include "db/mbd.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtTest>
+
+class TestCatalog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void missingFileIsCreatedEmpty();
+    void foreignFileIsLeftUntouched_data();
+    void foreignFileIsLeftUntouched();
+    void tableNamesIgnoreLetterCase();
+    void creatorsMakeTheirColumns();
+    void statementTextIsExact();
+    void createReplacesTableOfAnyLetterCase();
+    void createFailureLeavesNothing();
+    void hostileNamesAreRefused_data();
+    void hostileNamesAreRefused();
+    void japaneseNameWorks();
+    void classification_data();
+    void classification();
+    void filterMatchesLiterally_data();
+    void filterMatchesLiterally();
+    void filterStaysAcrossTables();
+    void sortNavigationAndFields();
+    void appendAndPost();
+    void disconnectClosesAndReconnects();
+    void compactionKeepsEverything();
+    void compactionFailureLeavesCatalogue();
+};
+
+void TestCatalog::missingFileIsCreatedEmpty() {
+    QTemporaryDir dir;
+    Catalog c;
+    const QString path = dir.filePath(QStringLiteral("Vinmark.mdb"));
+    QCOMPARE(c.open(path), Catalog::OpenResult::Created);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(c.tableNames().isEmpty());
+    c.disconnect();
+    Catalog again;
+    QCOMPARE(again.open(path), Catalog::OpenResult::Opened);
+}
+
+void TestCatalog::foreignFileIsLeftUntouched_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("garbage") << QByteArray("this is not a database at all, just text\n");
+    QByteArray jet(4096, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    QTest::newRow("jet") << jet;
+}
+
+void TestCatalog::foreignFileIsLeftUntouched() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vinmark.mdb"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    Catalog c;
+    QCOMPARE(c.open(path), Catalog::OpenResult::NotADatabase);
+    QVERIFY(c.lastError().contains(path));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Vinmark.mdb")});
+}
+
+void TestCatalog::tableNamesIgnoreLetterCase() {
+    TempCatalog t;
+    for (const char* n : {"beta", "Alpha", "gamma", "Delta"})
+        t.catalog().exec(QStringLiteral("CREATE TABLE %1 (x)").arg(QLatin1String(n)));
+    QCOMPARE(t.catalog().tableNames(), (QStringList{"Alpha", "beta", "Delta", "gamma"}));
+    QVERIFY(t.catalog().hasTable(QStringLiteral("ALPHA")));
+    QVERIFY(!t.catalog().hasTable(QStringLiteral("Alph")));
+}
+
+void TestCatalog::creatorsMakeTheirColumns() {
+    TempCatalog t;
+    FakeHost host;
+    TableCreator tc(t.catalog(), host);
+    QVERIFY(tc.CreateTable(QStringLiteral("Backup01")));
+    QCOMPARE(t.catalog().columnNames(QStringLiteral("Backup01")),
+             (QStringList{"ID", "HDDName", "DRIVEName", "Path", "FileName", "FileSize", "EX"}));
+    QVERIFY(tc.CreateFolderTable(3, QStringLiteral("DFolders")));
+    QCOMPARE(t.catalog().columnNames(QStringLiteral("DFolders")),
+             (QStringList{"ID", "HDDName", "DRIVEName", "Folder1", "Folder2", "Folder3", "Path"}));
+    QVERIFY(tc.CreateFolderTable(1, QStringLiteral("EFolders")));
+    QCOMPARE(t.catalog().columnNames(QStringLiteral("EFolders")),
+             (QStringList{"ID", "HDDName", "DRIVEName", "Folder1", "Path"}));
+    QVERIFY(tc.CreateFolderTable(0, QStringLiteral("FFolders")));
+    QCOMPARE(t.catalog().columnNames(QStringLiteral("FFolders")),
+             (QStringList{"ID", "HDDName", "DRIVEName", "Folder0", "Path"}));
+    QVERIFY(tc.CreateModelTable(QStringLiteral("DModel")));
+    QCOMPARE(t.catalog().columnNames(QStringLiteral("DModel")),
+             (QStringList{"ID", "HDDName", "ModelName"}));
+    // ID is the primary key: a duplicate is refused.
+    t.catalog().exec(QStringLiteral("INSERT INTO DModel VALUES ('0','D','QX-1')"));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, t.catalog().exec(QStringLiteral("INSERT INTO DModel VALUES (0,'D','x')")));
+    QVERIFY(host.warnings.isEmpty());
+    // A negative count names a column with a minus sign: refused by the engine.
+    QVERIFY(!tc.CreateFolderTable(-1, QStringLiteral("GFolders")));
+    QCOMPARE(host.warnings, QStringList{QStringLiteral("表の作成に失敗しました．")});
+    QVERIFY(!t.catalog().hasTable(QStringLiteral("GFolders")));
+}
+
+void TestCatalog::statementTextIsExact() {
+    QCOMPARE(TableCreator::createStatement(QStringLiteral("D"), TableCreator::modelColumnLines()),
+             QStringLiteral("CREATE TABLE D\n( \n ID   INT CONSTRAINT IDX_NO PRIMARY KEY, \n"
+                            " HDDName VARCHAR, \n ModelName VARCHAR \n) "));
+    QCOMPARE(TableCreator::folderColumnLines(2),
+             (QStringList{" ID   INT CONSTRAINT IDX_NO PRIMARY KEY, ", " HDDName VARCHAR, ",
+                          " DRIVEName VARCHAR, ", " Folder1 VARCHAR, ", " Folder2 VARCHAR, ",
+                          " Path VARCHAR "}));
+}
+
+void TestCatalog::createReplacesTableOfAnyLetterCase() {
+    TempCatalog t;
+    FakeHost host;
+    t.createDisk(QStringLiteral("photos"), {QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg")});
+    TableCreator tc(t.catalog(), host);
+    QVERIFY(tc.CreateTable(QStringLiteral("Photos")));
+    QCOMPARE(t.catalog().tableNames(), QStringList{QStringLiteral("Photos")});
+    QCOMPARE(t.catalog().scalar(QStringLiteral("SELECT count(*) FROM Photos")).toInt(), 0);
+    QVERIFY(!t.catalog().inTransaction());
+}
+
+void TestCatalog::createFailureLeavesNothing() {
+    TempCatalog t;
+    FakeHost host;
+    TableCreator tc(t.catalog(), host);
+    t.createDisk(QStringLiteral("Keep"), {QStringLiteral("/k")});
+    // A view of that name makes the drop (a table statement) fail inside the transaction.
+    t.catalog().exec(QStringLiteral("CREATE VIEW Clash AS SELECT 1"));
+    QVERIFY(!tc.CreateTable(QStringLiteral("Clash")));
+    QCOMPARE(host.warnings, QStringList{QString::fromUtf8(TableCreator::FailureMessage)});
+    QVERIFY(!t.catalog().inTransaction());
+    QCOMPARE(t.catalog().tableNames(), (QStringList{"Clash", "Keep"}));
+    QCOMPARE(t.catalog().scalar(QStringLiteral("SELECT count(*) FROM Keep")).toInt(), 1);
+}
+
+void TestCatalog::hostileNamesAreRefused_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* n : {"x; DROP TABLE y", "a'b", "[a]", "\"a\"", "a b", "a-b", "select", "",
+                          "1abc", "a.b", "sqlite_master", "My Disk", "x;y"})
+        QTest::newRow(n) << QString::fromUtf8(n);
+    QTest::newRow("300 characters") << QString(300, u'a');
+}
+
+void TestCatalog::hostileNamesAreRefused() {
+    QFETCH(QString, name);
+    TempCatalog t;
+    t.createDisk(QStringLiteral("y"), {QStringLiteral("/keep")});
+    FakeHost host;
+    TableCreator tc(t.catalog(), host);
+    QVERIFY(!isPlainIdentifier(name));
+    QVERIFY(!tc.CreateTable(name));
+    QCOMPARE(host.warnings.size(), 1);
+    QCOMPARE(t.catalog().tableNames(), QStringList{QStringLiteral("y")});
+    QVERIFY(!t.catalog().inTransaction());
+    TableDataset d(t.catalog());
+    d.setTableName(name);
+    QVERIFY_THROWS_EXCEPTION(DbError, d.open());
+}
+
+void TestCatalog::japaneseNameWorks() {
+    TempCatalog t;
+    FakeHost host;
+    TableCreator tc(t.catalog(), host);
+    const QString name = QStringLiteral("写真ディスク2014");
+    QVERIFY(isPlainIdentifier(name));
+    QVERIFY(tc.CreateTable(name));
+    QVERIFY(tc.CreateTable(name + QStringLiteral("Folders")) &&
+            tc.CreateModelTable(name + "Model"));
+    QCOMPARE(diskTableNames(t.catalog().tableNames()), QStringList{name});
+    TableDataset d(t.catalog());
+    d.setTableName(name);
+    d.open();
+    QCOMPARE(d.recordCount(), 0);
+}
+
+void TestCatalog::classification_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("folder") << "D1Folders" << int(TableKind::Folder);
+    QTest::newRow("model") << "D1Model" << int(TableKind::Model);
+    QTest::newRow("folders+model") << "D1FoldersModel" << int(TableKind::Model);
+    QTest::newRow("all") << "AllHDDSearch" << int(TableKind::AllHDDSearch);
+    QTest::newRow("disk") << "Backup2014" << int(TableKind::Disk);
+    QTest::newRow("marker in name") << "MyModelDisk" << int(TableKind::Model);
+    QTest::newRow("case-sensitive") << "d1folders" << int(TableKind::Disk);
+}
+
+void TestCatalog::classification() {
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QCOMPARE(int(classifyTableName(name)), kind);
+}
+
+void TestCatalog::filterMatchesLiterally_data() {
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("ascii case ignored") << "ABC" << QStringList{"/x/abc.txt", "/x/ABCD"};
+    QTest::newRow("apostrophe") << "o'neil" << QStringList{"/O'Neil/a"};
+    QTest::newRow("star literal") << "a*b" << QStringList{"/a*b"};
+    QTest::newRow("percent literal") << "100%" << QStringList{"/100%"};
+    QTest::newRow("underscore literal") << "a_b" << QStringList{"/a_b"};
+    QTest::newRow("question literal") << "a?b" << QStringList{"/a?b"};
+    QTest::newRow("japanese") << "写真" << QStringList{"/写真/1.jpg"};
+    QTest::newRow("backslash") << "\\x" << QStringList{"D:\\x"};
+}
+
+void TestCatalog::filterMatchesLiterally() {
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, expected);
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"),
+                 {"/x/abc.txt", "/x/ABCD", "/O'Neil/a", "/a*b", "/aXb", "/100%", "/1000", "/a_b",
+                  "/a?b", "/写真/1.jpg", "D:\\x", "/a/x"});
+    TableDataset d(t.catalog());
+    d.setTableName(QStringLiteral("D"));
+    d.open();
+    d.setFilter(QStringLiteral("path"), u'*' + keyword + u'*');
+    d.setFiltered(true);
+    QStringList got;
+    for (d.first(); !d.eof(); d.next())
+        got.append(d.fieldText(QStringLiteral("Path")));
+    QCOMPARE(got, expected);
+    QCOMPARE(d.recordCount(), expected.size());
+}
+
+void TestCatalog::filterStaysAcrossTables() {
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D1"), {"/abc", "/x"});
+    t.createDisk(QStringLiteral("D2"), {"/abc1", "/abc2", "/y"});
+    TableDataset d(t.catalog());
+    d.setTableName(QStringLiteral("D1"));
+    d.open();
+    d.setFilter(QStringLiteral("path"), QStringLiteral("*O'Neil*"));
+    QCOMPARE(d.filterText(), QStringLiteral("path like '*O''Neil*'"));
+    d.setFilter(QStringLiteral("path"), QStringLiteral("*abc*"));
+    d.setFiltered(true);
+    QCOMPARE(d.recordCount(), 1);
+    d.close();
+    d.setTableName(QStringLiteral("D2"));
+    d.open();
+    QCOMPARE(d.recordCount(), 2);
+    d.setFiltered(false);
+    QCOMPARE(d.recordCount(), 3);
+}
+
+void TestCatalog::sortNavigationAndFields() {
+    TempCatalog t;
+    t.catalog().exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
+    for (int id : {2, 0, 1})
+        t.catalog().exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (?, ?)"),
+                         {id, QStringLiteral("/p%1").arg(id)});
+    TableDataset d(t.catalog());
+    d.setTableName(QStringLiteral("D"));
+    d.open();
+    QCOMPARE(d.fieldText(QStringLiteral("path")), QStringLiteral("/p2")); // stored order
+    d.setSortById(true);
+    d.first();
+    QCOMPARE(d.fieldValue(QStringLiteral("id")).toInt(), 0);
+    d.next();
+    d.next();
+    QCOMPARE(d.fieldText(QStringLiteral("DriveName")), QString());
+    QCOMPARE(d.fieldValue(QStringLiteral("ID")).toInt(), 2);
+    QVERIFY(!d.eof());
+    d.next(); // stays on the last row
+    QVERIFY(d.eof());
+    QCOMPARE(d.currentRow(), 2);
+    d.last();
+    d.prior();
+    QCOMPARE(d.fieldValue(QStringLiteral("ID")).toInt(), 1);
+    QVERIFY_THROWS_EXCEPTION(DbError, (void)d.fieldValue(QStringLiteral("nope")));
+    TableDataset missing(t.catalog());
+    missing.setTableName(QStringLiteral("NoSuchTable"));
+    QVERIFY_THROWS_EXCEPTION(DbError, missing.open());
+}
+
+void TestCatalog::appendAndPost() {
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"), {"/a", "/b"});
+    TableDataset d(t.catalog());
+    d.setTableName(QStringLiteral("D"));
+    d.setSortById(true);
+    d.open();
+    d.append();
+    d.setFieldValue(QStringLiteral("ID"), 2);
+    d.setFieldValue(QStringLiteral("path"), QStringLiteral("/it's"));
+    d.post();
+    QCOMPARE(d.recordCount(), 3);
+    QCOMPARE(d.currentRow(), 2);
+    QCOMPARE(d.fieldText(QStringLiteral("Path")), QStringLiteral("/it's"));
+    d.edit();
+    d.setFieldValue(QStringLiteral("FileSize"), QStringLiteral("7"));
+    d.post();
+    QCOMPARE(
+        t.rows(QStringLiteral("SELECT FileSize FROM D WHERE ID = 2")).value(0).value(0).toString(),
+        QStringLiteral("7"));
+    d.first();
+    d.deleteCurrent();
+    QCOMPARE(d.recordCount(), 2);
+    QCOMPARE(d.fieldValue(QStringLiteral("ID")).toInt(), 1);
+    // A duplicate key fails and leaves the dataset browsing.
+    d.append();
+    d.setFieldValue(QStringLiteral("ID"), 1);
+    QVERIFY_THROWS_EXCEPTION(DbError, d.post());
+    QCOMPARE(d.state(), TableDataset::State::Browse);
+    QCOMPARE(d.recordCount(), 2);
+}
+
+void TestCatalog::disconnectClosesAndReconnects() {
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"), {"/a"});
+    TableDataset d(t.catalog());
+    d.setTableName(QStringLiteral("D"));
+    d.open();
+    t.catalog().begin();
+    t.catalog().exec(QStringLiteral("DELETE FROM D"));
+    t.catalog().disconnect();
+    QVERIFY(!d.isOpen());
+    d.open(); // connects again by itself
+    QCOMPARE(d.recordCount(), 1);
+}
+
+void TestCatalog::compactionKeepsEverything() {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Vinmark.mdb"));
+    const QString temp = dir.filePath(QStringLiteral("temp.mdb"));
+    {
+        Catalog c;
+        QVERIFY(c.open(db) == Catalog::OpenResult::Created);
+        c.exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
+        c.begin();
+        for (int i = 0; i < 500; ++i)
+            c.exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (?, ?)"),
+                   {i, QString(200, u'x')});
+        c.commit();
+        c.exec(QStringLiteral("DELETE FROM D WHERE ID >= 10"));
+        c.disconnect();
+    }
+    QFile leftover(temp);
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.write("old");
+    leftover.close();
+    const qint64 before = QFileInfo(db).size();
+    compactCatalogFile(db, temp);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Vinmark.mdb")});
+    QVERIFY(QFileInfo(db).size() < before);
+    Catalog again;
+    QCOMPARE(again.open(db), Catalog::OpenResult::Opened);
+    QCOMPARE(again.scalar(QStringLiteral("SELECT count(*) FROM D")).toInt(), 10);
+}
+
+void TestCatalog::compactionFailureLeavesCatalogue() {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Vinmark.mdb"));
+    QFile f(db);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a database, compaction must fail");
+    f.close();
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             compactCatalogFile(db, dir.filePath(QStringLiteral("temp.mdb"))));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Vinmark.mdb")});
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("not a database, compaction must fail"));
+}
+
+QTEST_GUILESS_MAIN(TestCatalog)
+#include "tst_catalog.moc"
