@@ -1,6 +1,12 @@
+#include "app/Forms.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    app.setApplicationName(QStringLiteral("Tobrel"));
+    app.setApplicationVersion(QStringLiteral(TOBREL_VERSION));
+    auto MainForm = createForms(TMainForm::Options{});
+    MainForm->showMaximized();
+    return QApplication::exec();
 }

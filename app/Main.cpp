@@ -1,0 +1,408 @@
+#include "app/Main.h"
+
+#include "views/Deletetable.h"
+#include "views/DispFolderAnal.h"
+#include "views/DispQXModel.h"
+#include "views/FolderAnal.h"
+#include "views/HDDFormUnit.h"
+#include "views/ProjectFrm.h"
+#include "views/SearchFormUnit.h"
+#include "views/SetHDDUnit.h"
+#include "views/Tablechange.h"
+
+#include "db/DbError.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSysInfo>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TMainForm::TMainForm(Options options, QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("MainForm"));
+    if (m_options.folder.isEmpty())
+        m_options.folder = QCoreApplication::applicationDirPath();
+    ADOTable1 = std::make_unique<TableDataset>(ADOConnection1);
+    ADOTable2 = std::make_unique<TableDataset>(ADOConnection1);
+    ADOTable3 = std::make_unique<TableDataset>(ADOConnection1);
+    ADOTable4 = std::make_unique<TableDataset>(ADOConnection1);
+    ADOTable5 = std::make_unique<TableDataset>(ADOConnection1);
+    ADOTable6 = std::make_unique<TableDataset>(ADOConnection1);
+    DataSource1 = new TableModel(this);
+    DataSource2 = new TableModel(this);
+    DataSource3 = new TableModel(this);
+    DataSource5 = new TableModel(this);
+    DataSource6 = new TableModel(this);
+    buildLayout();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::setForms(const Forms& forms) {
+    m_forms = forms;
+}
+
+QString TMainForm::databasePath() const {
+    return QDir(m_options.folder).filePath(QStringLiteral("Vinmark.mdb"));
+}
+
+void TMainForm::buildLayout() {
+    setWindowTitle(QStringLiteral("Tobrel"));
+    resize(1400, 860);
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // The operation panel across the top.
+    OperationPanel = new QWidget(central);
+    OperationPanel->setObjectName(QStringLiteral("OperationPanel"));
+    OperationPanel->setFixedHeight(88);
+    auto* opLayout = new QHBoxLayout(OperationPanel);
+    auto* opCaption = new QLabel(QStringLiteral("Operation"), OperationPanel);
+    opCaption->setObjectName(QStringLiteral("OperationCaption"));
+    btnDispDock = new QToolButton(OperationPanel);
+    btnDispDock->setObjectName(QStringLiteral("btnDispDock"));
+    btnDispDock->setText(QStringLiteral("Dockingフォームの表示"));
+    btnDispDock->setPopupMode(QToolButton::InstantPopup);
+    btnDispDock->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnDispDock->setMinimumHeight(40);
+    DispDockMenu = new QMenu(btnDispDock);
+    DispDockMenu->setObjectName(QStringLiteral("DispDockMenu"));
+    DispDockMenu->addAction(QStringLiteral("自動登録表示"), this, &TMainForm::DispAutoRegClick);
+    DispDockMenu->addAction(QStringLiteral("検索表示"), this, &TMainForm::DispSearchClick);
+    DispDockMenu->addAction(QStringLiteral("テーブル切り替え表示"), this,
+                            &TMainForm::DispTableChangeClick);
+    DispDockMenu->addAction(QStringLiteral("テーブル削除表示"), this, &TMainForm::DispDeltableClick);
+    DispDockMenu->addAction(QStringLiteral("フォルダー分析表示"), this,
+                            &TMainForm::DispFolderAnalClick);
+    btnDispDock->setMenu(DispDockMenu);
+    btnquit = new QPushButton(QStringLiteral("終了"), OperationPanel);
+    btnquit->setObjectName(QStringLiteral("btnquit"));
+    btnquit->setToolTip(QStringLiteral("Quit"));
+    btnquit->setMinimumHeight(40);
+    connect(btnquit, &QPushButton::clicked, this, &TMainForm::btnquitClick);
+    opLayout->addWidget(opCaption);
+    opLayout->addWidget(btnDispDock);
+    opLayout->addStretch(1);
+    opLayout->addWidget(btnquit);
+    outer->addWidget(OperationPanel);
+
+    // The page control; its first page holds the detection list.
+    AdvOfficePager1 = new QTabWidget(central);
+    AdvOfficePager1->setObjectName(QStringLiteral("AdvOfficePager1"));
+    AdvOfficePager12 = new QWidget(AdvOfficePager1);
+    AdvOfficePager12->setObjectName(QStringLiteral("AdvOfficePager12"));
+    AdvOfficePager12->setWindowTitle(QStringLiteral("検出経過"));
+    auto* pageLayout = new QVBoxLayout(AdvOfficePager12);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_detection = new DetectionList(this);
+    ListBox1 = new QListView(AdvOfficePager12);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setModel(m_detection);
+    ListBox1->setAccessibleName(QStringLiteral("検出経過"));
+    pageLayout->addWidget(ListBox1);
+    AdvOfficePager1->addTab(AdvOfficePager12, AdvOfficePager12->windowTitle());
+    outer->addWidget(AdvOfficePager1, 1);
+
+    TableCombo = new QComboBox(central);
+    TableCombo->setObjectName(QStringLiteral("TableCombo"));
+    TableCombo->hide();
+    setCentralWidget(central);
+
+    // Tool windows dock on the left, tabbed at the bottom.
+    setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::South);
+    setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks);
+
+    // Status bar: text, progress (or text), and a third panel.
+    StatusPanel0 = new QLabel(this);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(400);
+    StatusPanel1 = new QStackedWidget(this);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setFixedWidth(300);
+    StatusPanel1Text = new QLabel(StatusPanel1);
+    StatusPanel1Progress = new QProgressBar(StatusPanel1);
+    StatusPanel1Progress->setRange(0, 100);
+    StatusPanel1Progress->setFormat(QStringLiteral("%p%"));
+    StatusPanel1Progress->setTextVisible(true);
+    StatusPanel1->addWidget(StatusPanel1Text);
+    StatusPanel1->addWidget(StatusPanel1Progress);
+    StatusPanel2 = new QLabel(this);
+    StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
+    StatusPanel2->setFixedWidth(130);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addPermanentWidget(StatusPanel0);
+    statusBar()->addPermanentWidget(StatusPanel1);
+    statusBar()->addPermanentWidget(StatusPanel2);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+void TMainForm::FormCreate() {
+    setWindowTitle(QStringLiteral("Tobrel") + QStringLiteral("   Ver.") +
+                   QStringLiteral(TOBREL_VERSION) + QStringLiteral("   OS:") +
+                   QSysInfo::prettyProductName());
+    fCancel = false;
+    FFolderAnal = false;
+    FModelFlag = false;
+    FModelSerace = false;
+    FModelReg = false;
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        guard([this] { FormShow(); });
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::btnquitClick() {
+    close();
+}
+
+// --- docking ------------------------------------------------------------------
+
+QDockWidget* TMainForm::dockOf(QWidget* tool) const {
+    for (QDockWidget* d : m_docks) {
+        if (d->widget() == tool)
+            return d;
+    }
+    return nullptr;
+}
+
+void TMainForm::dockTool(QWidget* tool) {
+    if (tool == nullptr)
+        return;
+    QDockWidget* dock = dockOf(tool);
+    if (dock == nullptr) {
+        dock = new QDockWidget(tool->windowTitle(), this);
+        dock->setObjectName(tool->objectName() + QStringLiteral("Dock"));
+        dock->setAllowedAreas(Qt::LeftDockWidgetArea);
+        dock->setWidget(tool);
+        dock->setMinimumWidth(391);
+        connect(tool, &QWidget::windowTitleChanged, dock, &QDockWidget::setWindowTitle);
+        QDockWidget* previous = nullptr;
+        for (QDockWidget* d : std::as_const(m_docks)) {
+            if (!d->isFloating() && dockWidgetArea(d) == Qt::LeftDockWidgetArea)
+                previous = d;
+        }
+        addDockWidget(Qt::LeftDockWidgetArea, dock);
+        if (previous != nullptr)
+            tabifyDockWidget(previous, dock);
+        m_docks.append(dock);
+    } else if (dock->isFloating()) {
+        dock->setFloating(false);
+    }
+    tool->show();
+    dock->show();
+}
+
+QStringList TMainForm::dockTabTexts() const {
+    QStringList texts;
+    for (const QDockWidget* d : m_docks)
+        texts.append(d->windowTitle());
+    return texts;
+}
+
+QString TMainForm::currentDockTab() const {
+    // The raised dock of a tabbed group is the visible one.
+    for (const QDockWidget* d : m_docks) {
+        if (d->isVisible() && !d->visibleRegion().isEmpty())
+            return d->windowTitle();
+    }
+    for (const QTabBar* bar : findChildren<QTabBar*>()) {
+        if (bar->parent() == this && bar->currentIndex() >= 0)
+            return bar->tabText(bar->currentIndex());
+    }
+    return {};
+}
+
+void TMainForm::SetDockTab(const QString& TName) {
+    for (QDockWidget* d : std::as_const(m_docks)) {
+        if (d->windowTitle() == TName) {
+            d->show();
+            d->raise();
+        }
+    }
+}
+
+void TMainForm::DispAutoRegClick() {
+    dockTool(m_forms.SetupHDDfrm);
+}
+
+void TMainForm::DispSearchClick() {
+    dockTool(m_forms.SearchFrm);
+}
+
+void TMainForm::DispTableChangeClick() {
+    dockTool(m_forms.formTableChange);
+}
+
+void TMainForm::DispDeltableClick() {
+    dockTool(m_forms.frmDeletetable);
+}
+
+void TMainForm::DispFolderAnalClick() {
+    dockTool(m_forms.frmFolderAnal);
+}
+
+// --- pages --------------------------------------------------------------------
+
+void TMainForm::addPage(QWidget* window) {
+    const int index = AdvOfficePager1->addTab(window, window->windowTitle());
+    Q_UNUSED(index);
+    connect(window, &QWidget::windowTitleChanged, this, [this, window](const QString& title) {
+        const int i = AdvOfficePager1->indexOf(window);
+        if (i >= 0)
+            AdvOfficePager1->setTabText(i, title);
+    });
+    window->show();
+}
+
+void TMainForm::removePage(QWidget* window) {
+    const int i = AdvOfficePager1->indexOf(window);
+    if (i >= 0)
+        AdvOfficePager1->removeTab(i);
+    window->hide();
+}
+
+void TMainForm::activatePage(const QString& caption) {
+    for (int i = 0; i < AdvOfficePager1->count(); ++i) {
+        if (AdvOfficePager1->tabText(i) == caption)
+            AdvOfficePager1->setCurrentIndex(i);
+    }
+}
+
+QWidget* TMainForm::findPage(const QString& caption) const {
+    QWidget* found = nullptr;
+    for (int i = 0; i < AdvOfficePager1->count(); ++i) {
+        if (AdvOfficePager1->tabText(i) == caption)
+            found = AdvOfficePager1->widget(i);
+    }
+    return found;
+}
+
+// --- status and messages ----------------------------------------------------------
+
+void TMainForm::setStatusText(int panel, const QString& text) {
+    switch (panel) {
+    case 0:
+        StatusPanel0->setText(text);
+        break;
+    case 1:
+        StatusPanel1Text->setText(text);
+        break;
+    default:
+        StatusPanel2->setText(text);
+        break;
+    }
+}
+
+QString TMainForm::statusText(int panel) const {
+    switch (panel) {
+    case 0:
+        return StatusPanel0->text();
+    case 1:
+        return StatusPanel1Text->text();
+    default:
+        return StatusPanel2->text();
+    }
+}
+
+void TMainForm::setProgressMode(bool progress) {
+    StatusPanel1->setCurrentWidget(progress ? static_cast<QWidget*>(StatusPanel1Progress)
+                                            : static_cast<QWidget*>(StatusPanel1Text));
+}
+
+bool TMainForm::progressShown() const {
+    return StatusPanel1->currentWidget() == StatusPanel1Progress;
+}
+
+void TMainForm::setProgress(int percent) {
+    StatusPanel1Progress->setValue(percent);
+}
+
+int TMainForm::progressValue() const {
+    return StatusPanel1Progress->value();
+}
+
+void TMainForm::information(const QString& text) {
+    QMessageBox::information(this, QStringLiteral("Tobrel"), text);
+}
+
+void TMainForm::warning(const QString& text) {
+    QMessageBox::warning(this, QStringLiteral("Tobrel"), text);
+}
+
+bool TMainForm::confirm(const QString& text) {
+    return QMessageBox::question(this, QStringLiteral("Tobrel"), text,
+                                 QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+void TMainForm::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+// --- the general error display -------------------------------------------------------
+
+void TMainForm::guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        resetAfterError();
+        showError(e);
+    }
+}
+
+void TMainForm::showError(const std::exception& error) {
+    const auto* db = dynamic_cast<const DbError*>(&error);
+    const QString text = db != nullptr ? db->text() : QString::fromUtf8(error.what());
+    QMessageBox::critical(this, QStringLiteral("Tobrel"), text);
+}
+
+void TMainForm::resetAfterError() {
+    while (QApplication::overrideCursor() != nullptr)
+        QApplication::restoreOverrideCursor();
+    setProgress(0);
+    setProgressMode(false);
+    if (m_forms.SetupHDDfrm != nullptr)
+        m_forms.SetupHDDfrm->setCancelFlag(false);
+    if (m_forms.frmFolderAnal != nullptr)
+        m_forms.frmFolderAnal->setBusy(false);
+}
+
+void TMainForm::wait100ms() {
+    if (m_options.startupWaits)
+        QThread::msleep(100);
+}

@@ -1,0 +1,227 @@
+#pragma once
+
+#include "app/ops/DetectionList.h"
+#include "app/ops/Elapsed.h"
+#include "app/ops/OperationHost.h"
+#include "db/Catalog.h"
+#include "db/TableDataset.h"
+#include "db/TableModel.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QListView;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+class TFilesProcess;
+class TSetupHDDfrm;
+class TfrmProject;
+class TSearchFrm;
+class TformHDD;
+class TfrmFolderAnal;
+class TfrmDispAnal;
+class TformTableChange;
+class TfrmDispQXModel;
+class TfrmDeletetable;
+
+// The main window: owns the catalogue connection, the datasets, the disk list,
+// the dock area of tool windows, the page control of table pages and the
+// status bar. Long operations run in widget-free classes that reach the user
+// through the OperationHost side of this window.
+class TMainForm : public QMainWindow, public OperationHost {
+    Q_OBJECT
+public:
+    // The other nine windows, created by the program entry after this one.
+    struct Forms {
+        TSetupHDDfrm* SetupHDDfrm = nullptr;
+        TfrmProject* frmProject = nullptr;
+        TSearchFrm* SearchFrm = nullptr;
+        TformHDD* formHDD = nullptr;
+        TfrmFolderAnal* frmFolderAnal = nullptr;
+        TfrmDispAnal* frmDispAnal = nullptr;
+        TformTableChange* formTableChange = nullptr;
+        TfrmDispQXModel* frmDispQXModel = nullptr;
+        TfrmDeletetable* frmDeletetable = nullptr;
+    };
+
+    // Where the catalogue lives and whether start-up runs the update wizard;
+    // tests point it at a temporary folder and skip the wizard and the waits.
+    struct Options {
+        QString folder;          // default: the executable's folder
+        bool updateWizard = true;
+        bool startupWaits = true; // the three 100 ms waits of the splash screen
+    };
+
+    explicit TMainForm(Options options, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    void setForms(const Forms& forms);
+    [[nodiscard]] const Forms& forms() const { return m_forms; }
+
+    // --- start-up and shutdown -------------------------------------------
+    void FormCreate();
+    // The start-up sequence; runs once, when the window is first shown.
+    void FormShow();
+    // The shutdown sequence: disconnect and compact the catalogue.
+    void FormClose();
+    void FormResize();
+    void btnquitClick();
+
+    // --- docking and status conventions ----------------------------------
+    void SetDockTab(const QString& TName);
+    // Makes every page captioned `caption` the active page in turn.
+    void activatePage(const QString& caption);
+    [[nodiscard]] QWidget* findPage(const QString& caption) const;
+    // Docks a window as a new last page captioned with its title.
+    void addPage(QWidget* window);
+    void removePage(QWidget* window);
+    // Docks a tool window into the dock tab set (again) and shows it.
+    void dockTool(QWidget* tool);
+    [[nodiscard]] QStringList dockTabTexts() const;
+    [[nodiscard]] QString currentDockTab() const;
+    [[nodiscard]] bool GetCancel() const { return fCancel; }
+    void AutoCancel() { fCancel = true; }
+    void DispAutoRegClick();
+    void DispSearchClick();
+    void DispTableChangeClick();
+    void DispDeltableClick();
+    void DispFolderAnalClick();
+
+    // Runs an event handler; an error escaping it is shown in a message box
+    // and what the handler had set (busy marks, hourglass, progress) is reset.
+    void guard(const std::function<void()>& handler);
+    void showError(const std::exception& error);
+
+    // --- tables and pages --------------------------------------------------
+    [[nodiscard]] bool CreateTable(const QString& HDDName);
+    [[nodiscard]] bool CreateFolderTable(int num, const QString& FolderName);
+    [[nodiscard]] bool CreateModelTable(const QString& MName);
+    void HDDTableCreate(const QString& lst);
+    void AllHDDTableCreate(const QString& lst);
+    void TableChange(const QString& HDD);
+    void DeleteTable(const QString& HDD);
+
+    // --- scan and registration --------------------------------------------
+    void AutoRegistration();
+    bool FilesProcess1FileProcessCallback(TFilesProcess* Sender, const QString& FileName,
+                                          qint64 Progress, bool& Abort);
+    void SelectRegHDDMode();
+    void RegistHDDSQL();
+    void DispHDDSQL();
+    void AppendHDD();
+    void DispAppendHDD();
+
+    // --- search --------------------------------------------------------------
+    void searchFile(const QString& HDD, const QString& text);
+    void releaseFilter();
+    void searchFileAll(const QString& HDD, const QString& text);
+
+    // --- folder analysis and models -----------------------------------------
+    void FolderAnalysys(const QString& HDD);
+    [[nodiscard]] bool RegistFolder2(int num, int totalnum, const QString& HDD);
+    void SearchQXModel(const QString& HDD);
+    void QXModelSerch(const QString& HDD);
+    void QXModelReg(const QString& HDD, bool flag, class QListWidget* LBox);
+    void QXModelCreate(const QString& lst);
+
+    // --- OperationHost -------------------------------------------------------
+    void setStatusText(int panel, const QString& text) override;
+    void setProgressMode(bool progress) override;
+    void setProgress(int percent) override;
+    void information(const QString& text) override;
+    void warning(const QString& text) override;
+    [[nodiscard]] bool confirm(const QString& text) override;
+    [[nodiscard]] bool cancelRequested() const override { return fCancel; }
+    void clearCancel() override { fCancel = false; }
+    void processEvents() override;
+
+    // --- state read by windows and tests ---------------------------------------
+    [[nodiscard]] QString statusText(int panel) const;
+    [[nodiscard]] bool progressShown() const;
+    [[nodiscard]] int progressValue() const;
+    [[nodiscard]] Catalog& catalog() { return ADOConnection1; }
+    [[nodiscard]] const QStringList& tableList() const { return FList; }
+    [[nodiscard]] QString databasePath() const;
+    [[nodiscard]] QTabWidget* pager() const { return AdvOfficePager1; }
+    [[nodiscard]] DetectionList& detectionList() { return *m_detection; }
+
+    // The shared cancel flag.
+    bool fCancel = false;
+    // Number of tables before a new registration.
+    int FTableCount = 0;
+
+    // Pages: the disk browser, the all-disk result browser, the current
+    // folder result page, the newest model list page.
+    QPointer<TformHDD> MF;
+    QPointer<TformHDD> MF2;
+    QPointer<TfrmDispAnal> FF;
+    QPointer<TfrmDispQXModel> QXModel;
+
+    // Datasets and the models that show them (data source n shows table n).
+    Catalog ADOConnection1;
+    std::unique_ptr<TableDataset> ADOTable1, ADOTable2, ADOTable3, ADOTable4, ADOTable5, ADOTable6;
+    TableModel* DataSource1 = nullptr;
+    TableModel* DataSource2 = nullptr;
+    TableModel* DataSource3 = nullptr;
+    TableModel* DataSource5 = nullptr;
+    TableModel* DataSource6 = nullptr;
+
+    // Controls.
+    QWidget* OperationPanel = nullptr;
+    QToolButton* btnDispDock = nullptr;
+    QMenu* DispDockMenu = nullptr;
+    QPushButton* btnquit = nullptr;
+    QTabWidget* AdvOfficePager1 = nullptr;
+    QWidget* AdvOfficePager12 = nullptr;
+    QListView* ListBox1 = nullptr;
+    QComboBox* TableCombo = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QStackedWidget* StatusPanel1 = nullptr;
+    QLabel* StatusPanel1Text = nullptr;
+    QProgressBar* StatusPanel1Progress = nullptr;
+    QLabel* StatusPanel2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildLayout();
+    void resetAfterError();
+    [[nodiscard]] QDockWidget* dockOf(QWidget* tool) const;
+    void wait100ms();
+
+    Options m_options;
+    Forms m_forms;
+    QStringList FList;
+    QString FOldcaption;
+    ElapsedClock initT;
+    bool FFolderAnal = false;
+    bool FModelFlag = false;
+    bool FModelSerace = false;
+    bool FModelReg = false;
+    int Fid = 0;
+    bool m_shown = false;
+    bool m_closing = false;
+    DetectionList* m_detection = nullptr;
+    QList<QDockWidget*> m_docks;
+
+    // --- state of the scan and registration (app/MainRegistration.cpp) ---
+
+    // --- state of the folder analysis and models (app/MainFolder.cpp) ---
+};

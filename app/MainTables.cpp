@@ -1,0 +1,42 @@
+// Table creation and the table pages of the main window.
+#include "app/Main.h"
+
+#include "app/ops/TableCreator.h"
+#include "db/TableKinds.h"
+#include "views/HDDFormUnit.h"
+
+bool TMainForm::CreateTable(const QString& HDDName) {
+    return TableCreator(ADOConnection1, *this).CreateTable(HDDName);
+}
+
+bool TMainForm::CreateFolderTable(int num, const QString& FolderName) {
+    return TableCreator(ADOConnection1, *this).CreateFolderTable(num, FolderName);
+}
+
+bool TMainForm::CreateModelTable(const QString& MName) {
+    return TableCreator(ADOConnection1, *this).CreateModelTable(MName);
+}
+
+void TMainForm::HDDTableCreate(const QString& lst) {
+    ADOTable1->close();
+    ADOTable1->setTableName(lst);
+    ADOTable1->open();
+    ADOTable1->setSortById(true);
+    // An earlier browser stays as a page; MF now names the new one.
+    MF = new TformHDD(*this, AdvOfficePager1);
+    MF->setTable(ADOTable1.get(), DataSource1);
+    MF->setWindowTitle(lst);
+    addPage(MF);
+    MF->Gridfit();
+}
+
+void TMainForm::AllHDDTableCreate(const QString& lst) {
+    (void)CreateTable(lst);
+    ADOTable5->close();
+    ADOTable5->setTableName(lst);
+    ADOTable5->open();
+    MF2 = new TformHDD(*this, AdvOfficePager1);
+    MF2->setTable(ADOTable5.get(), DataSource5);
+    MF2->setWindowTitle(lst);
+    addPage(MF2);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// Shared by the window tests: start the main window on a temporary catalogue
+// and answer message boxes as a user would.
+
+#include "app/Forms.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+// Answers every message box that opens: records its text and presses the
+// button with the given role (OK by default).
+class MessageBoxAnswerer : public QObject {
+public:
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok)
+        : m_answer(answer) {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, &MessageBoxAnswerer::poll);
+        m_timer.start();
+    }
+    void setAnswer(QMessageBox::StandardButton answer) { m_answer = answer; }
+
+    QStringList texts;
+
+private:
+    void poll() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box == nullptr || !box->isVisible() || m_seen.contains(box))
+                continue;
+            m_seen.append(box);
+            texts.append(box->text());
+            QAbstractButton* b = box->button(m_answer);
+            if (b == nullptr)
+                b = box->button(QMessageBox::Ok);
+            if (b != nullptr)
+                b->click();
+            else
+                box->reject();
+        }
+        m_seen.removeAll(nullptr);
+    }
+
+    QMessageBox::StandardButton m_answer;
+    QTimer m_timer;
+    QList<QPointer<QMessageBox>> m_seen;
+};
+
+// A started application on a catalogue in a temporary folder.
+struct AppFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> main;
+
+    // Starts the program (no update wizard, no waits). `prepare` may fill the
+    // catalogue before start-up.
+    void start() {
+        TMainForm::Options o;
+        o.folder = dir.path();
+        o.updateWizard = false;
+        o.startupWaits = false;
+        main = createForms(o);
+        main->resize(1200, 800);
+        main->show();
+        QCoreApplication::processEvents();
+    }
+    [[nodiscard]] QString catalogPath() const { return dir.filePath(QStringLiteral("Vinmark.mdb")); }
+};
