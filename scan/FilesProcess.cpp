@@ -205,8 +205,8 @@ qint64 TFilesProcess::walkFolder(int dirfd, dev_t dev, std::size_t depth) {
             const char* name = level.names.data() + e.offset;
             if (e.kind != Kind::Folder || name[0] == '.')
                 continue; // hidden folders are not entered
-            const FdGuard sub(::openat(dirfd, name,
-                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            const FdGuard sub(
+                ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!sub.valid())
                 continue; // vanished, unreadable, or replaced by a link
             struct statx sx {};

@@ -14,7 +14,13 @@ struct VolumeInfo;
 class WildcardMatcher;
 
 // Drive kinds, in this order; a set holds member m under the mask 1 << m.
-enum TMediaTypes { mtDRIVE_REMOVABLE, mtDRIVE_FIXED, mtDRIVE_REMOTE, mtDRIVE_CDROM, mtDRIVE_RAMDISK };
+enum TMediaTypes {
+    mtDRIVE_REMOVABLE,
+    mtDRIVE_FIXED,
+    mtDRIVE_REMOTE,
+    mtDRIVE_CDROM,
+    mtDRIVE_RAMDISK
+};
 
 // A set of TMediaTypes in one byte (masks 1, 2, 4, 8, 16).
 class TMediaTypesSet {

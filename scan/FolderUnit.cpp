@@ -4,7 +4,6 @@
 #include "scan/PosixFs.h"
 #include "scan/Volumes.h"
 
-
 namespace {
 
 bool usesDriveLetterRule(const QString& path) {

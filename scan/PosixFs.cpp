@@ -65,7 +65,8 @@ bool statLongPath(const QByteArray& path, struct stat& st) {
     const int dirfd = openLeadingFolders(path, rest);
     if (dirfd < 0)
         return false;
-    const int rc = rest.isEmpty() ? ::fstat(dirfd, &st) : ::fstatat(dirfd, rest.constData(), &st, 0);
+    const int rc =
+        rest.isEmpty() ? ::fstat(dirfd, &st) : ::fstatat(dirfd, rest.constData(), &st, 0);
     if (dirfd != AT_FDCWD)
         ::close(dirfd);
     return rc == 0;

@@ -93,10 +93,10 @@ bool startsWithAny(const QString& s, std::initializer_list<const char*> prefixes
 
 std::optional<TMediaTypes> driveTypeFor(const QString& fsType, bool blockDevice, bool removable) {
     static const QStringList virtualFs = {
-        "proc",       "sysfs",       "devtmpfs",    "devpts",   "securityfs",  "debugfs",
-        "tracefs",    "mqueue",      "bpf",         "pstore",   "configfs",    "fusectl",
-        "hugetlbfs",  "autofs",      "binfmt_misc", "efivarfs", "selinuxfs",   "nsfs",
-        "rpc_pipefs", "nfsd",        "cgroup",      "cgroup2",  "fuse.portal", "fuse.gvfsd-fuse",
+        "proc",       "sysfs",  "devtmpfs",    "devpts",   "securityfs",  "debugfs",
+        "tracefs",    "mqueue", "bpf",         "pstore",   "configfs",    "fusectl",
+        "hugetlbfs",  "autofs", "binfmt_misc", "efivarfs", "selinuxfs",   "nsfs",
+        "rpc_pipefs", "nfsd",   "cgroup",      "cgroup2",  "fuse.portal", "fuse.gvfsd-fuse",
         "none"};
     if (virtualFs.contains(fsType) || fsType.startsWith(QLatin1StringView("cgroup")))
         return std::nullopt;

@@ -16,8 +16,8 @@ public:
     [[nodiscard]] bool matches(const QString& name) const;
 
 private:
-    QString m_folded;    // pattern, case folded
-    QByteArray m_ascii;  // pattern in upper case when it is plain ASCII
+    QString m_folded;   // pattern, case folded
+    QByteArray m_ascii; // pattern in upper case when it is plain ASCII
     bool m_isAscii = false;
     bool m_all = false;
 };

@@ -11,15 +11,63 @@
 #include <QTest>
 
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// Empties a folder through descriptors: QDir cannot remove names that are
+// not UTF-8 or paths longer than PATH_MAX.
+void removeBelow(int dirfd) {
+    DIR* dir = ::fdopendir(::dup(dirfd));
+    if (dir == nullptr)
+        return;
+    QList<QByteArray> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : names) {
+        struct stat st {};
+        if (::fstatat(dirfd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(st.st_mode)) {
+            ::fchmodat(dirfd, name.constData(), 0755, 0);
+            const int sub = ::openat(dirfd, name.constData(), O_RDONLY | O_DIRECTORY);
+            if (sub >= 0) {
+                removeBelow(sub);
+                ::close(sub);
+            }
+            ::unlinkat(dirfd, name.constData(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(dirfd, name.constData(), 0);
+        }
+    }
+}
+
+// A temporary folder whose whole tree goes away afterwards.
+class TempTree {
+public:
+    ~TempTree() {
+        const int fd = ::open(encodeFileName(m_dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            removeBelow(fd);
+            ::close(fd);
+        }
+    }
+    [[nodiscard]] QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // Creates a file (and its folders) below root from a relative byte path.
 void makeFile(const QString& root, const QByteArray& rel, const QByteArray& content = {}) {
@@ -103,7 +151,7 @@ private Q_SLOTS:
 };
 
 void TestFilesProcess::subfoldersBeforeOwnFilesInNameOrder() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     makeFile(tmp.path(), "r1");
     makeFile(tmp.path(), "S1/s1");
     makeFile(tmp.path(), "S2/s2");
@@ -114,8 +162,8 @@ void TestFilesProcess::subfoldersBeforeOwnFilesInNameOrder() {
     // No trailing '/': one is added, and reports carry full paths.
     const Run run = walk(tmp.path());
     QVERIFY(run.result);
-    QCOMPARE(run.files(), QStringList({"S1/s1", "S2/Deep/d1", "S2/s2", "A.txt", "b.txt", "r1",
-                                       "_x"}));
+    QCOMPARE(run.files(),
+             QStringList({"S1/s1", "S2/Deep/d1", "S2/s2", "A.txt", "b.txt", "r1", "_x"}));
     QCOMPARE(run.reports.first().file, QStringLiteral("S1/s1"));
     const Run slash = walk(tmp.path() + QLatin1Char('/'));
     QCOMPARE(slash.files(), run.files());
@@ -123,7 +171,7 @@ void TestFilesProcess::subfoldersBeforeOwnFilesInNameOrder() {
 }
 
 void TestFilesProcess::progressCountsWithinSubtree() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     for (const char* f : {"A/B/b1", "A/B/b2", "A/B/b3", "A/C/c1", "A/C/c2", "A/a1", "A/a2"})
         makeFile(tmp.path(), f);
     const Run run = walk(tmp.path() + QStringLiteral("/A"));
@@ -138,7 +186,7 @@ void TestFilesProcess::progressCountsWithinSubtree() {
 }
 
 void TestFilesProcess::criteriaSelectsFilesButEntersEveryFolder() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     makeFile(tmp.path(), "x.txt/inner.txt");
     makeFile(tmp.path(), "x.txt/inner.dat");
     makeFile(tmp.path(), "sub/deep.TXT");
@@ -149,7 +197,7 @@ void TestFilesProcess::criteriaSelectsFilesButEntersEveryFolder() {
 }
 
 void TestFilesProcess::hiddenFilesReportedHiddenFoldersSkipped() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     makeFile(tmp.path(), ".profile");
     makeFile(tmp.path(), ".cache/c");
     makeFile(tmp.path(), "d/.hidden");
@@ -159,7 +207,7 @@ void TestFilesProcess::hiddenFilesReportedHiddenFoldersSkipped() {
 }
 
 void TestFilesProcess::recurseFalseListsRootOnly() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     makeFile(tmp.path(), "sub/s");
     makeFile(tmp.path(), "r");
     QCOMPARE(walk(tmp.path(), QStringLiteral("*.*"), false).files(), QStringList({"r"}));
@@ -185,7 +233,7 @@ void TestFilesProcess::emptyPathAndMediaTypesWalksNothing() {
 }
 
 void TestFilesProcess::abortOnFirstFileStopsEverything() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     for (const char* f : {"a/1", "a/2", "b/1", "b/c/1", "r1", "r2"})
         makeFile(tmp.path(), f);
     const Run run = walk(tmp.path(), QStringLiteral("*.*"), true,
@@ -208,7 +256,7 @@ void TestFilesProcess::abortOnFirstFileStopsEverything() {
 }
 
 void TestFilesProcess::countReportsRunningTotal() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     for (const char* f : {"a/1", "a/2", "a/b/1", "c/1", "r1", "r2", "x.dat"})
         makeFile(tmp.path(), f);
     TFilesProcess fp;
@@ -225,7 +273,7 @@ void TestFilesProcess::countReportsRunningTotal() {
 }
 
 void TestFilesProcess::callbackExceptionLosesOnlyItsFile() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     for (const char* f : {"1", "2", "3"})
         makeFile(tmp.path(), f);
     const Run run = walk(tmp.path(), QStringLiteral("*.*"), true, [](const QString& n, bool&) {
@@ -238,7 +286,7 @@ void TestFilesProcess::callbackExceptionLosesOnlyItsFile() {
 }
 
 void TestFilesProcess::countWithoutGuardReturnsZero() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     makeFile(tmp.path(), "sub/1");
     makeFile(tmp.path(), "2");
     TFilesProcess fp;
@@ -301,8 +349,8 @@ void TestFilesProcess::rootsFollowMediaTypes() {
 }
 
 void TestFilesProcess::linksAndSpecialFiles() {
-    QTemporaryDir tmp;
-    QTemporaryDir outside;
+    TempTree tmp;
+    TempTree outside;
     makeFile(outside.path(), "o/secret");
     makeFile(tmp.path(), "t/target", "12345");
     const QByteArray t = encodeFileName(tmp.path()) + "/t/";
@@ -331,17 +379,18 @@ void TestFilesProcess::linksAndSpecialFiles() {
 }
 
 void TestFilesProcess::oddNames() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     const QByteArray longName(255, 'n');
     makeFile(tmp.path(), "line\nbreak");
     makeFile(tmp.path(), longName);
     makeFile(tmp.path(), "Bob's file.txt");
     const Run run = walk(tmp.path());
-    QCOMPARE(run.files(), QStringList({"Bob's file.txt", "line\nbreak", QString::fromLatin1(longName)}));
+    QCOMPARE(run.files(),
+             QStringList({"Bob's file.txt", "line\nbreak", QString::fromLatin1(longName)}));
 }
 
 void TestFilesProcess::pathDeeperThanPathMax() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     // Built with relative steps: the full path is too long for mkdir().
     const QByteArray piece(200, 'd');
     int fd = ::open(encodeFileName(tmp.path()).constData(), O_RDONLY | O_DIRECTORY);
@@ -359,8 +408,8 @@ void TestFilesProcess::pathDeeperThanPathMax() {
     ::close(fd);
 
     QString full;
-    const Run run = walk(tmp.path(), QStringLiteral("*.*"), true,
-                         [&](const QString& n, bool&) { full = n; });
+    const Run run =
+        walk(tmp.path(), QStringLiteral("*.*"), true, [&](const QString& n, bool&) { full = n; });
     QCOMPARE(run.reports.size(), 1);
     QVERIFY(full.size() > 4096);
     QVERIFY(full.endsWith(QStringLiteral("/bottom.bin")));
@@ -368,7 +417,7 @@ void TestFilesProcess::pathDeeperThanPathMax() {
 }
 
 void TestFilesProcess::missingRootAndVanishingFolder() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     const Run none = walk(tmp.path() + QStringLiteral("/no/such/folder"));
     QVERIFY(none.result);
     QVERIFY(none.reports.isEmpty());
@@ -390,25 +439,41 @@ void TestFilesProcess::missingRootAndVanishingFolder() {
 }
 
 void TestFilesProcess::unreadableFolder() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     makeFile(tmp.path(), "locked/inside");
     makeFile(tmp.path(), "open/f");
-    const QByteArray locked = encodeFileName(tmp.path()) + "/locked";
-    QCOMPARE(::chmod(locked.constData(), 0), 0);
-    const int probe = ::open(locked.constData(), O_RDONLY | O_DIRECTORY);
-    if (probe >= 0) {
-        ::close(probe);
-        ::chmod(locked.constData(), 0755);
-        QSKIP("running with rights that read any folder");
+    const QByteArray base = encodeFileName(tmp.path());
+    QCOMPARE(::chmod(base.constData(), 0755), 0);
+    QCOMPARE(::chmod((base + "/locked").constData(), 0), 0);
+    // Root reads any folder: walk as an ordinary user in a child process.
+    int fds[2];
+    QCOMPARE(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        const Run run = walk(tmp.path());
+        const QByteArray out = run.files().join(QLatin1Char('|')).toUtf8() +
+                               (run.result && run.finished == 1 ? "|ok" : "|failed");
+        const bool written = ::write(fds[1], out.constData(), out.size()) == out.size();
+        ::_exit(written ? 0 : 3);
     }
-    const Run run = walk(tmp.path());
-    ::chmod(locked.constData(), 0755);
-    QVERIFY(run.result);
-    QCOMPARE(run.files(), QStringList({"open/f"}));
+    ::close(fds[1]);
+    QByteArray got;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        got.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(got, QByteArray("open/f|ok"));
 }
 
 void TestFilesProcess::otherFileSystemNotEntered() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     makeFile(tmp.path(), "mnt/under");
     makeFile(tmp.path(), "f");
     const QByteArray mnt = encodeFileName(tmp.path()) + "/mnt";
@@ -427,7 +492,7 @@ void TestFilesProcess::otherFileSystemNotEntered() {
 }
 
 void TestFilesProcess::nonUtf8NameRoundTrip() {
-    QTemporaryDir tmp;
+    TempTree tmp;
     // "写真.txt" in Shift_JIS; 0x5E is '^', so the bytes are not one escaped run.
     const QByteArray sjis("\x8E\xCA\x90\x5E.txt");
     makeFile(tmp.path(), "\x8E\xCA/" + sjis, "hello");
