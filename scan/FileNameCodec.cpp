@@ -93,6 +93,8 @@ QString decodeFileName(QByteArrayView bytes) {
 }
 
 QByteArray encodeFileName(const QString& name) {
+    if (!hasEscapedBytes(name))
+        return name.toUtf8();
     QByteArray out;
     out.reserve(name.size() * 3);
     const QChar* p = name.constData();
@@ -106,8 +108,6 @@ QByteArray encodeFileName(const QString& name) {
             runStart = i + 1;
         }
     }
-    if (runStart == 0)
-        return name.toUtf8();
     out.append(QStringView(p + runStart, n - runStart).toUtf8());
     return out;
 }

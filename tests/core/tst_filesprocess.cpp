@@ -475,17 +475,28 @@ void TestFilesProcess::unreadableFolder() {
 void TestFilesProcess::otherFileSystemNotEntered() {
     TempTree tmp;
     makeFile(tmp.path(), "mnt/under");
+    makeFile(tmp.path(), "src/s");
+    makeFile(tmp.path(), "bind/hidden-by-bind");
     makeFile(tmp.path(), "f");
-    const QByteArray mnt = encodeFileName(tmp.path()) + "/mnt";
+    const QByteArray base = encodeFileName(tmp.path());
+    const QByteArray mnt = base + "/mnt";
+    const QByteArray bind = base + "/bind";
     if (::mount("tobrel-test", mnt.constData(), "tmpfs", 0, "size=1m") != 0)
         QSKIP("cannot mount a file system here");
     makeFile(tmp.path(), "mnt/on-tmpfs");
+    // A bind mount shows the same file system again: entering it would
+    // report src/s twice.
+    const bool bound =
+        ::mount((base + "/src").constData(), bind.constData(), nullptr, MS_BIND, nullptr) == 0;
     const Run run = walk(tmp.path());
     const Run inside = walk(tmp.path() + QStringLiteral("/mnt"));
     const VolumeResolver volumes;
     const QString root = volumes.rootOf(tmp.path() + QStringLiteral("/mnt/on-tmpfs"));
+    if (bound)
+        ::umount2(bind.constData(), MNT_DETACH);
     ::umount2(mnt.constData(), MNT_DETACH);
-    QCOMPARE(run.files(), QStringList({"f"}));
+    QCOMPARE(run.files(), bound ? QStringList({"src/s", "f"})
+                                : QStringList({"bind/hidden-by-bind", "src/s", "f"}));
     // Walked as a root of its own, the mounted volume is listed.
     QCOMPARE(inside.files(), QStringList({"on-tmpfs"}));
     QCOMPARE(root, tmp.path() + QStringLiteral("/mnt/"));
@@ -493,7 +504,8 @@ void TestFilesProcess::otherFileSystemNotEntered() {
 
 void TestFilesProcess::nonUtf8NameRoundTrip() {
     TempTree tmp;
-    // "写真.txt" in Shift_JIS; 0x5E is '^', so the bytes are not one escaped run.
+    // "写真.txt" in Shift_JIS: 0xCA 0x90 is valid UTF-8 by chance and 0x5E
+    // is '^', so escaped and plain characters mix in the stored text.
     const QByteArray sjis("\x8E\xCA\x90\x5E.txt");
     makeFile(tmp.path(), "\x8E\xCA/" + sjis, "hello");
     QString stored;
