@@ -160,6 +160,8 @@ void Registration::startStatus() {
     m_progress = 0;
     m_host.setProgress(0);
     m_clock.start();
+    // Show the running status at once; a Cancel clicked meanwhile stops before the first file.
+    m_host.processEvents();
 }
 
 void Registration::showProgress(qint64 i, qint64 total) {

@@ -38,6 +38,8 @@ void ScanRun::execute(const ScanChoices& choices, const QString& oldCaption) {
     m_files.setMediaTypes({mtDRIVE_FIXED, mtDRIVE_CDROM});
     m_pump.emplace(m_host);
     m_refresh.start();
+    // Show the running status at once; a click made meanwhile counts from the first file.
+    m_host.processEvents();
     const bool ok = m_files.Execute();
     m_list.flush();
     if (!ok)

@@ -289,7 +289,8 @@ void TestRegistration::staleCancelDoesNotStopTheRun() {
 
 void TestRegistration::cancelKeepsExactlyTheWrittenRecords() {
     fillMissing(400000);
-    m_host->onPump = [this] { m_host->cancel = true; };
+    // The first pump comes before the first record; stop at the next one.
+    m_host->onPump = [this] { m_host->cancel = m_host->pumps >= 2; };
     Registration r = reg();
     QCOMPARE(r.registNew(QStringLiteral("Stop")), Registration::Outcome::Cancelled);
     QVERIFY(r.written() > 0);
@@ -302,6 +303,7 @@ void TestRegistration::cancelKeepsExactlyTheWrittenRecords() {
 
     // The same in append mode: the records before the stop stay, under new IDs.
     const int before = rowCount(QStringLiteral("Stop"));
+    m_host->pumps = 0;
     Registration a = reg();
     QCOMPARE(a.append(QStringLiteral("Stop")), Registration::Outcome::Cancelled);
     QVERIFY(a.written() > 0);
@@ -316,9 +318,9 @@ void TestRegistration::cancelKeepsExactlyTheWrittenRecords() {
 
 void TestRegistration::failedWriteIsReportedAsFailure() {
     fillMissing(400000);
-    // The first time events run, the disk refuses further records.
+    // Once records are being written, the disk refuses further ones.
     m_host->onPump = [this] {
-        if (m_tc->catalog().hasTable(QStringLiteral("Fails")))
+        if (m_host->pumps >= 2)
             m_tc->catalog().exec(
                 QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
                                "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
