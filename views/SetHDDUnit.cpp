@@ -151,13 +151,10 @@ TSetupHDDfrm::TSetupHDDfrm(TMainForm& main, QWidget* parent) : QWidget(parent), 
     fillDrives();
     connect(DriveComboBoxEx1, &QComboBox::activated, this, &TSetupHDDfrm::DriveComboBoxEx1Change);
     // The directory list starts at the current directory, as the drive box
-    // starts at the volume that holds it; the group keeps its caption.
-    {
-        const QSignalBlocker block(DirList->selectionModel());
-        const QModelIndex start = m_dirModel->index(QDir::currentPath());
-        DirList->setCurrentIndex(start);
-        DirList->scrollTo(start);
-    }
+    // starts at the volume that holds it; the group keeps its caption until
+    // the user moves.
+    selectFolder(QDir::currentPath());
+    m_ready = true;
     FormCreate();
 }
 
@@ -244,6 +241,8 @@ bool TSetupHDDfrm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TSetupHDDfrm::DirListChange() {
+    if (!m_ready)
+        return;
     GroupBox2->setTitle(currentFolder());
 }
 

@@ -71,6 +71,7 @@ protected:
 private:
     TMainForm& m_main;
     QFileSystemModel* m_dirModel = nullptr;
+    bool m_ready = false; // set once the window is built
     QString FHDDName;
     QString FDriveName;
     QString FFilter;
