@@ -16,12 +16,17 @@
 
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Transactions are committed this often, and before anything is reported.
 constexpr int CommitMs = 100;
+// Records between two readings of the clock (a few microseconds of work).
+constexpr int ClockEvery = 16;
 
 // Groups writes into transactions; whatever way the loop ends, what was
 // written is committed.
@@ -108,6 +113,11 @@ QString text(QByteArrayView utf8) {
 
 // ---- RecordFacts -----------------------------------------------------------------
 
+RecordFacts::~RecordFacts() {
+    if (m_dirfd >= 0)
+        ::close(m_dirfd);
+}
+
 void RecordFacts::load(QByteArrayView pathUtf8) {
     path = pathUtf8;
     const qsizetype slash = lastIndexOf(pathUtf8, '/');
@@ -115,23 +125,32 @@ void RecordFacts::load(QByteArrayView pathUtf8) {
     const qsizetype dot = lastIndexOf(fileName, '.');
     ex = dot < 0 ? QByteArrayView() : fileName.sliced(dot);
 
-    // Files arrive folder by folder: the volume is looked up once per folder.
-    const QByteArrayView folder = pathUtf8.first(slash + 1);
-    if (m_drive.isEmpty() || folder != QByteArrayView(m_folder)) {
-        m_folder = folder.toByteArray();
-        m_drive = m_volumes.rootOf(text(pathUtf8)).toUtf8();
-    }
-    drive = m_drive;
-
+    // The bytes on disk; '/' stays where it is in either form.
     if (mayCarryEscapes(pathUtf8)) {
         m_raw = encodeFileName(text(pathUtf8));
     } else {
         m_raw.resize(pathUtf8.size());
         std::memcpy(m_raw.data(), pathUtf8.data(), size_t(pathUtf8.size()));
     }
+    const qsizetype rawSlash = m_raw.lastIndexOf('/');
+
+    // Files arrive folder by folder: the volume is looked up and the folder
+    // opened once per folder.
+    const QByteArrayView folder = pathUtf8.first(slash + 1);
+    if (m_drive.isEmpty() || folder != QByteArrayView(m_folder)) {
+        m_folder = folder.toByteArray();
+        m_drive = m_volumes.rootOf(text(pathUtf8)).toUtf8();
+        if (m_dirfd >= 0)
+            ::close(m_dirfd);
+        m_dirfd =
+            rawSlash < 0 ? AT_FDCWD : openLongPath(m_raw.first(rawSlash + 1), O_PATH | O_DIRECTORY);
+    }
+    drive = m_drive;
+
+    const char* name = m_raw.constData() + rawSlash + 1; // NUL-terminated with m_raw
     struct stat st {};
     qint64 bytes = -1;
-    if (!m_raw.isEmpty() && statLongPath(m_raw, st))
+    if (*name != '\0' && m_dirfd != -1 && ::fstatat(m_dirfd, name, &st, 0) == 0)
         bytes = S_ISDIR(st.st_mode) ? 0 : static_cast<qint64>(st.st_size);
     const auto r = std::to_chars(m_size, m_size + sizeof m_size, bytes);
     size = QByteArrayView(m_size, r.ptr - m_size);
@@ -228,13 +247,16 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
     EventPump pump(m_host);
     WriteBatch batch(m_catalog);
     for (int i = 0; i < total; ++i) {
-        if (pump.pumpAndCheckCancel()) {
+        // The clock is read every few records; the flag on every one.
+        const bool due = (i % ClockEvery) == 0;
+        if (due ? pump.pumpAndCheckCancel() : m_host.cancelRequested()) {
             batch.commit();
             return cancelled();
         }
         showProgress(i, total);
         try {
-            batch.commitIfDue();
+            if (due)
+                batch.commitIfDue();
             facts.load(m_list.utf8At(i));
             if (sqlite3_bind_int64(st, 1, id) != SQLITE_OK)
                 throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));

@@ -22,6 +22,9 @@ class VolumeResolver;
 class RecordFacts {
 public:
     explicit RecordFacts(const VolumeResolver& volumes) : m_volumes(volumes) {}
+    ~RecordFacts();
+    RecordFacts(const RecordFacts&) = delete;
+    RecordFacts& operator=(const RecordFacts&) = delete;
     void load(QByteArrayView pathUtf8);
 
     QByteArrayView drive;
@@ -34,7 +37,10 @@ private:
     const VolumeResolver& m_volumes;
     QByteArray m_folder; // folder of the last path, with its '/'
     QByteArray m_drive;
-    QByteArray m_raw; // the file's name on disk, NUL-terminated
+    QByteArray m_raw; // the path's bytes on disk, NUL-terminated
+    // The folder, opened once for all its files: a size look-up then
+    // resolves one name instead of the whole path.
+    int m_dirfd = -1;
     char m_size[24] = {};
 };
 

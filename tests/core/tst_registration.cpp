@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void factsMatchTheWalkersFacts();
     void sparseFileKeepsItsExactSize();
     void nonUtf8NameIsStoredReversibly();
+    void sizesBeyondPathMaxAndLegacyFolders();
     void refusedNameWritesNothing_data();
     void refusedNameWritesNothing();
     void staleCancelDoesNotStopTheRun();
@@ -256,6 +258,51 @@ void TestRegistration::nonUtf8NameIsStoredReversibly() {
     QCOMPARE(row.at(3).toString(), QStringLiteral(".txt"));
     // QDir cannot remove a name it cannot spell.
     ::unlink(raw.constData());
+}
+
+void TestRegistration::sizesBeyondPathMaxAndLegacyFolders() {
+    // A folder chain longer than PATH_MAX, made piece by piece.
+    const QByteArray root = QFile::encodeName(m_files->path());
+    std::vector<int> levels{::open(root.constData(), O_DIRECTORY)};
+    QVERIFY(levels.back() >= 0);
+    QByteArray deep = root;
+    const QByteArray piece(200, 'd');
+    for (int i = 0; i < 25; ++i) {
+        QCOMPARE(::mkdirat(levels.back(), piece.constData(), 0755), 0);
+        levels.push_back(::openat(levels.back(), piece.constData(), O_DIRECTORY));
+        QVERIFY(levels.back() >= 0);
+        deep += "/" + piece;
+    }
+    const int fd = ::openat(levels.back(), "deep.txt", O_CREAT | O_WRONLY, 0644);
+    QCOMPARE(::write(fd, "1234", 4), ssize_t(4));
+    ::close(fd);
+    QVERIFY(deep.size() > 4096);
+    // QTemporaryDir cannot remove what lies beyond PATH_MAX.
+    const auto removeDeep = qScopeGuard([&levels, &piece] {
+        ::unlinkat(levels.back(), "deep.txt", 0);
+        for (std::size_t i = levels.size() - 1; i > 0; --i) {
+            ::close(levels[i]);
+            ::unlinkat(levels[i - 1], piece.constData(), AT_REMOVEDIR);
+        }
+        ::close(levels[0]);
+    });
+    // A folder whose name is Shift_JIS bytes.
+    const QByteArray legacy = root + "/\x8e\x8a\x97\xbf";
+    QCOMPARE(::mkdir(legacy.constData(), 0755), 0);
+    const int fd2 = ::open((legacy + "/x.bin").constData(), O_CREAT | O_WRONLY, 0644);
+    QCOMPARE(::write(fd2, "12", 2), ssize_t(2));
+    ::close(fd2);
+
+    const VolumeResolver volumes;
+    RecordFacts facts(volumes);
+    facts.load(decodeFileName(deep + "/deep.txt").toUtf8());
+    QCOMPARE(QByteArray(facts.size.data(), facts.size.size()), QByteArray("4"));
+    const QString legacyPath = decodeFileName(legacy + "/x.bin");
+    facts.load(legacyPath.toUtf8());
+    QCOMPARE(QByteArray(facts.size.data(), facts.size.size()), QByteArray("2"));
+    QCOMPARE(QString::fromUtf8(facts.fileName), QStringLiteral("x.bin"));
+    ::unlink((legacy + "/x.bin").constData());
+    ::rmdir(legacy.constData());
 }
 
 void TestRegistration::refusedNameWritesNothing_data() {
