@@ -2,6 +2,7 @@
 #include "app/Main.h"
 
 #include "app/ops/FileSearch.h"
+#include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/TableKinds.h"
 #include "views/HDDFormUnit.h"
@@ -9,6 +10,10 @@
 void TMainForm::searchFile(const QString& HDD, const QString& text) {
     if (text.isEmpty())
         return;
+    // A disk dropped by another program: say so before the browser lets go
+    // of what it shows.
+    if (!ADOConnection1.hasTable(HDD))
+        throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(HDD));
     FileSearch::filterDisk(*ADOTable1, HDD, text);
     if (MF.isNull()) {
         // No disk browser left (every disk was deleted before this one was

@@ -2,6 +2,7 @@
 #include "app/Main.h"
 
 #include "app/ops/DiskTables.h"
+#include "db/DbError.h"
 #include "db/Identifier.h"
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
@@ -34,6 +35,9 @@ void TMainForm::TableChange(const QString& HDD) {
         // connection would also empty the other pages (search results,
         // folder analysis) that read through it.
         ADOConnection1.ensureConnected();
+        // A disk dropped by another program: the browser keeps what it shows.
+        if (!ADOConnection1.hasTable(HDD))
+            throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(HDD));
         ADOTable1->close();
         ADOTable1->setTableName(HDD);
         ADOTable1->setSortById(true); // set before opening: the table is read once
@@ -82,30 +86,43 @@ void TMainForm::DeleteTable(const QString& HDD) {
         if (FList.at(i) == HDD)
             FList.removeAt(i);
     }
-    if (!FList.isEmpty()) {
-        const QString first = FList.first();
-        ADOTable1->close();
-        ADOTable1->setTableName(first);
-        if (MF.isNull()) {
-            HDDTableCreate(first);
+    auto refillLists = [this] {
+        m_forms.frmFolderAnal->setHDDName(FList);
+        m_forms.frmDeletetable->setTableList(FList);
+        m_forms.SearchFrm->setHDDName(FList);
+        m_forms.formTableChange->setTableList(FList);
+    };
+    // The browser goes to the first disk left, or closes when none is.
+    auto showFirstDisk = [this] {
+        if (!FList.isEmpty()) {
+            const QString first = FList.first();
+            ADOTable1->close();
+            ADOTable1->setTableName(first);
+            if (MF.isNull()) {
+                HDDTableCreate(first);
+            } else {
+                MF->setWindowTitle(first);
+                ADOTable1->open();
+                // The count follows the table now shown.
+                MF->setRecoreCount(ADOTable1->recordCount());
+                MF->Gridfit();
+            }
         } else {
-            MF->setWindowTitle(first);
-            ADOTable1->open();
-            // The count follows the table now shown.
-            MF->setRecoreCount(ADOTable1->recordCount());
-            MF->Gridfit();
+            ADOTable1->close();
+            if (!MF.isNull()) {
+                removePage(MF);
+                MF->deleteLater();
+                MF = nullptr;
+            }
         }
-    } else {
-        ADOTable1->close();
-        if (!MF.isNull()) {
-            removePage(MF);
-            MF->deleteLater();
-            MF = nullptr;
-        }
+    };
+    try {
+        showFirstDisk();
+    } catch (const DbError&) {
+        // The table is gone whatever the browser could show: no list offers it.
+        refillLists();
+        throw;
     }
-    m_forms.frmFolderAnal->setHDDName(FList);
-    m_forms.frmDeletetable->setTableList(FList);
-    m_forms.SearchFrm->setHDDName(FList);
-    m_forms.formTableChange->setTableList(FList);
+    refillLists();
     SetDockTab(tab);
 }

@@ -164,6 +164,8 @@ void TSearchFrm::search(const QString& keyword) {
         m_main.AllHDDTableCreate(QString::fromLatin1(AllHDDSearchTable));
         for (const QString& entry : disks)
             m_main.searchFileAll(entry, keyword);
+        // The results come to the front (the newest of the result pages).
+        m_main.activatePage(QString::fromLatin1(AllHDDSearchTable));
     }
     feedback.finish(QString::fromUtf8(FinishedText) + initT.secondsText());
     m_main.information(QString::fromUtf8(FinishedMessage));

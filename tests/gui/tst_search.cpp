@@ -175,6 +175,7 @@ void TestSearch::searchAllDisks() {
                                           {4, "D2", "/b/c kw"}}));
     QVERIFY(m.findPage(QStringLiteral("AllHDDSearch")) != nullptr);
     QCOMPARE(m.MF2->windowTitle(), QStringLiteral("AllHDDSearch"));
+    QCOMPARE(m.pager()->currentWidget(), m.MF2.data());
     QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 5);
     QCOMPARE(m.MF2->lblrecord->text(), QStringLiteral("レコード数: 5"));
     // The disk browser is not touched.
@@ -187,6 +188,7 @@ void TestSearch::searchAllDisks() {
     for (int i = 0; i < m.pager()->count(); ++i)
         pages += m.pager()->tabText(i) == QStringLiteral("AllHDDSearch") ? 1 : 0;
     QCOMPARE(pages, 2);
+    QCOMPARE(m.pager()->currentWidget(), m.MF2.data());
     QCOMPARE(rows(), (QList<QVariantList>{{0, "D1", "/a/x"}}));
     QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 1);
     QVERIFY(!m.catalog().inTransaction());
@@ -217,6 +219,10 @@ void TestSearch::errorRestoresCursorAndPanel() {
     QVERIFY(m_boxes->texts.first().contains(QStringLiteral("E")));
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(m.statusText(0).isEmpty());
+    // The browser keeps showing what it showed.
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D"));
+    QCOMPARE(count(), QStringLiteral("レコード数: 5"));
+    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 5);
 
     frm()->rdAll->click();
     search(QStringLiteral("abc"));

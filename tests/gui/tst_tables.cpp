@@ -28,6 +28,7 @@ private Q_SLOTS:
     void goneOrDifferentCase_data();
     void goneOrDifferentCase();
     void failingDropKeepsDisk();
+    void errorAfterDropStillRefreshesLists();
     void windowsAreReachable();
 
 private:
@@ -126,7 +127,12 @@ void TestTables::switchToMissingTable() {
     m.catalog().exec(QStringLiteral("DROP TABLE D2"));
     pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("D2"));
     QCOMPARE(m_boxes->texts.size(), 1); // the error, shown
+    QVERIFY(m_boxes->texts.first().contains(QStringLiteral("D2")));
     QVERIFY(QApplication::overrideCursor() == nullptr);
+    // The browser still shows what it showed.
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D1"));
+    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("D1"));
+    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 1);
 }
 
 void TestTables::deleteFirstOfThree() {
@@ -191,8 +197,8 @@ void TestTables::goneOrDifferentCase_data() {
         << QStringList{"D2"};
     // The list says D1, the catalogue holds d1: the same table.
     QTest::newRow("letter case differs")
-        << "ALTER TABLE D1 RENAME TO tmp; ALTER TABLE tmp RENAME TO d1" << QStringList{"D1を削除します。よろしいですか？"}
-        << QStringList{"D2"};
+        << "ALTER TABLE D1 RENAME TO tmp; ALTER TABLE tmp RENAME TO d1"
+        << QStringList{"D1を削除します。よろしいですか？"} << QStringList{"D2"};
 }
 
 void TestTables::goneOrDifferentCase() {
@@ -231,6 +237,23 @@ void TestTables::failingDropKeepsDisk() {
     QVERIFY(!m.catalog().inTransaction());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QCOMPARE(m.currentDockTab(), QStringLiteral("テーブルの削除"));
+}
+
+// D1 is dropped, then showing D2 fails (another program dropped it): the
+// error is shown, and no list offers D1 any more.
+void TestTables::errorAfterDropStillRefreshesLists() {
+    start(2);
+    TMainForm& m = *m_app->main;
+    m.catalog().exec(QStringLiteral("DROP TABLE D2"));
+    deleteDisk(QStringLiteral("D1"));
+    QCOMPARE(m_boxes->texts.size(), 2);
+    QCOMPARE(m_boxes->texts.first(), QStringLiteral("D1を削除します。よろしいですか？"));
+    QVERIFY(m_boxes->texts.last().contains(QStringLiteral("D2")));
+    QVERIFY(m.catalog().tableNames().isEmpty());
+    for (const QStringList& l : allLists())
+        QCOMPARE(l, QStringList{"D2"});
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!m.catalog().inTransaction());
 }
 
 void TestTables::windowsAreReachable() {
