@@ -24,8 +24,7 @@ TfrmDeletetable::TfrmDeletetable(TMainForm& main, QWidget* parent) : QWidget(par
     lblHDDName = new QLabel(QStringLiteral("HDD Name:"), UpperPanel);
     TableCombo = new QComboBox(UpperPanel);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
-    TableCombo->setAccessibleName(QStringLiteral("HDD Name"));
-    TableCombo->setAccessibleDescription(QStringLiteral("削除するHDD"));
+    TableCombo->setAccessibleDescription(QStringLiteral("HDD Name: 削除するHDD"));
     lblHDDName->setBuddy(TableCombo);
     upper->addWidget(lblHDDName);
     upper->addWidget(TableCombo);

@@ -72,8 +72,7 @@ TSearchFrm::TSearchFrm(TMainForm& main, QWidget* parent) : QWidget(parent), m_ma
     lblHDDName = new QLabel(QStringLiteral("HDD Name:"), UpperPanel);
     TableCombo = new QComboBox(UpperPanel);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
-    TableCombo->setAccessibleName(QStringLiteral("HDD Name"));
-    TableCombo->setAccessibleDescription(QStringLiteral("検索するHDD"));
+    TableCombo->setAccessibleDescription(QStringLiteral("HDD Name: 検索するHDD"));
     lblHDDName->setBuddy(TableCombo);
     rdHDD = new QRadioButton(QStringLiteral("対象HDD"), UpperPanel);
     rdHDD->setObjectName(QStringLiteral("rdHDD"));

@@ -16,8 +16,7 @@ TformTableChange::TformTableChange(TMainForm& main, QWidget* parent)
     lblHDDName = new QLabel(QStringLiteral("HDD Name:"), this);
     TableCombo = new QComboBox(this);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
-    TableCombo->setAccessibleName(QStringLiteral("HDD Name"));
-    TableCombo->setAccessibleDescription(QStringLiteral("表示するHDD"));
+    TableCombo->setAccessibleDescription(QStringLiteral("HDD Name: 表示するHDD"));
     lblHDDName->setBuddy(TableCombo);
     layout->addWidget(lblHDDName);
     layout->addWidget(TableCombo);
