@@ -1,7 +1,7 @@
 // Times the keyword search against the bare engine, side by side:
 //
 //   gen_catalog /tmp/search_bench.mdb BIG:1000000 D1:100000 ... D9:100000
-//   bench_search /tmp/search_bench.mdb [REPS]
+//   bench_search /tmp/search_bench.mdb [REPS [ALL_DISK_KEYWORD]]
 //
 // For each keyword on BIG: the bare count "SELECT count(*) FROM BIG WHERE
 // Path LIKE '%kw%'" and the search as the window runs it (the browser's
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        out << "usage: bench_search CATALOG.mdb [REPS]\n";
+        out << "usage: bench_search CATALOG.mdb [REPS [ALL_DISK_KEYWORD]]\n";
         return 2;
     }
     const int reps = args.size() > 1 ? args.at(1).toInt() : 7;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
             if (isDiskTableName(name))
                 disks.append(name);
         }
-        const QString allKw = QStringLiteral("旅行");
+        const QString allKw = args.size() > 2 ? args.at(2) : QStringLiteral("旅行");
         QuietHost host;
         std::vector<double> all;
         int copied = 0;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,8 +162,17 @@ void TSearchFrm::search(const QString& keyword) {
         m_main.searchFile(FTName, keyword);
     } else {
         m_main.AllHDDTableCreate(QString::fromLatin1(AllHDDSearchTable));
-        for (const QString& entry : disks)
-            m_main.searchFileAll(entry, keyword);
+        // Progress disk by disk; the window repaints between disks but takes
+        // no input while rows are being copied.
+        m_main.setProgressMode(true);
+        m_main.setProgress(0);
+        for (qsizetype i = 0; i < disks.size(); ++i) {
+            m_main.searchFileAll(disks.at(i), keyword);
+            m_main.setProgress(static_cast<int>((i + 1) * 100 / disks.size()));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        m_main.setProgress(0);
+        m_main.setProgressMode(false);
         // The results come to the front (the newest of the result pages).
         m_main.activatePage(QString::fromLatin1(AllHDDSearchTable));
     }

@@ -159,6 +159,7 @@ void TestSearch::searchAllDisks() {
     search(QStringLiteral("kw"));
     QCOMPARE(m_boxes->texts, QStringList{"検索終了"});
     QVERIFY(m.statusText(0).startsWith(QStringLiteral(" 検索終了：... Errusped Time(sec) = ")));
+    QVERIFY(!m.progressShown());
     const QString ids = QStringLiteral("SELECT ID, HDDName, Path FROM AllHDDSearch ORDER BY ID");
     auto rows = [&] {
         QList<QVariantList> out;
@@ -230,6 +231,7 @@ void TestSearch::errorRestoresCursorAndPanel() {
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(m.statusText(0).isEmpty());
     QVERIFY(!m.catalog().inTransaction());
+    QVERIFY(!m.progressShown());
     // D's rows, copied before E failed, are kept.
     QCOMPARE(m.catalog().scalar(QStringLiteral("SELECT count(*) FROM AllHDDSearch")).toInt(), 3);
 }
