@@ -1,0 +1,316 @@
+#include "app/ops/FolderAnalysis.h"
+
+#include "app/ops/EventPump.h"
+#include "app/ops/OperationHost.h"
+#include "app/ops/TableCreator.h"
+#include "db/Catalog.h"
+#include "db/DbError.h"
+#include "db/Identifier.h"
+#include "db/SqlStatement.h"
+#include "db/TableDataset.h"
+#include "scan/FolderUnit.h"
+#include "scan/Volumes.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+
+QString tr8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Keeps the progress panel from being told the same value a million times.
+class Progress {
+public:
+    explicit Progress(OperationHost& host) : m_host(host) {}
+    void set(int value) {
+        if (value != m_last) {
+            m_last = value;
+            m_host.setProgress(value);
+        }
+    }
+    void reset() {
+        m_last = 0;
+        m_host.setProgress(0);
+    }
+
+private:
+    OperationHost& m_host;
+    int m_last = 0;
+};
+
+} // namespace
+
+FolderAnalysis::FolderAnalysis(Catalog& catalog, OperationHost& host, TableDataset& folderDataset,
+                               FolderAnalysisHooks hooks)
+    : m_catalog(catalog), m_host(host), m_folders(folderDataset), m_hooks(std::move(hooks)) {}
+
+FolderAnalysis::~FolderAnalysis() = default;
+
+QString FolderAnalysis::trimBlanks(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+QStringList FolderAnalysis::pieces(const QString& path, const QString& driveName) {
+    QStringList sl;
+    AnalisysFolder(path, sl, driveName);
+    sl.removeAll(QString());
+    return sl;
+}
+
+int FolderAnalysis::percent(qint64 done, qint64 total) {
+    if (total <= 0)
+        return 0;
+    return static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+}
+
+void FolderAnalysis::setDockTab() {
+    if (m_hooks.setDockTab)
+        m_hooks.setDockTab(tr8(SwitchTab));
+}
+
+void FolderAnalysis::cancelReading() {
+    m_host.information(tr8(ReadCancelMessage));
+    m_host.clearCancel();
+    m_host.setProgressMode(false);
+    setDockTab();
+}
+
+FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
+    if (!isPlainIdentifier(HDD))
+        throw DbError(QStringLiteral("テーブル名 \"%1\" は使えません。").arg(HDD));
+    m_host.information(HDD);
+
+    const qint64 total =
+        m_catalog.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(HDD)).toLongLong();
+    if (total == 0) {
+        m_host.information(tr8(NoRecordsMessage));
+        return Outcome::NoRecords;
+    }
+
+    m_host.clearCancel();
+    m_host.setStatusText(0, tr8(Step1Text));
+    m_host.setProgressMode(true);
+    m_host.setProgress(0);
+    m_paths.clear();
+    m_ids.clear();
+    m_drives.clear();
+    m_firstList.clear();
+    m_known.clear();
+    m_grid.clear();
+    m_rowPath.clear();
+    m_maxPieces = 0;
+    initT.start();
+
+    if (!readPaths(HDD) || !analyse()) {
+        cancelReading();
+        return Outcome::CancelledReading;
+    }
+    const int accepted = m_grid.rowCount() - 1;
+    if (RegistFolder2(m_maxPieces - 1, accepted, HDD))
+        return m_writeOutcome;
+
+    if (m_hooks.showResult)
+        m_hooks.showResult();
+    m_host.setProgress(0);
+    m_host.setProgressMode(false);
+    m_host.setStatusText(1, QString());
+    m_host.setStatusText(0, QStringLiteral(" 登録終了：... Errusped Time(sec) = ") +
+                                initT.secondsText());
+    if (m_hooks.activatePage)
+        m_hooks.activatePage(HDD + QStringLiteral("Folders"));
+    setDockTab();
+    return Outcome::Finished;
+}
+
+bool FolderAnalysis::readPaths(const QString& HDD) {
+    // Ascending ID, the order in which the records were registered.
+    SqlStatement st(
+        m_catalog.handle(),
+        QStringLiteral("SELECT ID, Path, DRIVEName FROM %1 ORDER BY ID, rowid").arg(HDD));
+    const qint64 total =
+        m_catalog.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(HDD)).toLongLong();
+    if (total == 0)
+        return true;
+    EventPump pump(m_host, m_sliceMs);
+    Progress progress(m_host);
+    qint64 n = 0;
+    QString drive;
+    while (st.step()) {
+        ++n;
+        if (n > 1 && pump.pumpAndCheckCancel())
+            return false;
+        QString path = st.textValue(1);
+        if (n == 1 || path != m_paths.constLast()) {
+            QString d = st.textValue(2);
+            if (d != drive)
+                drive = d; // equal drives share one string
+            m_paths.append(path);
+            m_ids.append(st.textValue(0));
+            m_drives.append(drive);
+            if (n == 1) {
+                const QStringList p = pieces(path, drive);
+                if (!p.isEmpty())
+                    acceptFirst(p, 0);
+            }
+        }
+        progress.set(percent(n, total));
+    }
+    return true;
+}
+
+void FolderAnalysis::acceptFirst(const QStringList& p, qsizetype pathIndex) {
+    const QString& id = m_ids.at(pathIndex);
+    m_firstList = p;
+    for (const QString& piece : p)
+        m_known.insert(trimBlanks(piece));
+    QStringList header{QStringLiteral("No. & (ID)"), QStringLiteral("DRIVE Name")};
+    for (int s = 1; s < p.size(); ++s)
+        header.append(QStringLiteral("Forder%1").arg(s));
+    m_grid.setHeader(header);
+    m_grid.appendRow(QStringLiteral("1 (ID :") + id + u')', p);
+    m_rowPath.push_back(pathIndex);
+    m_maxPieces = static_cast<int>(p.size());
+}
+
+void FolderAnalysis::accept(const QStringList& p, qsizetype pathIndex) {
+    const QString& id = m_ids.at(pathIndex);
+    m_firstList.append(p.constLast());
+    m_known.insert(trimBlanks(p.constLast()));
+    while (m_maxPieces < p.size()) {
+        m_grid.appendHeaderColumn(QStringLiteral("Forder%1").arg(m_maxPieces));
+        ++m_maxPieces;
+    }
+    const int r = m_grid.rowCount(); // the new row's number
+    m_grid.appendRow(QString::number(r) + QStringLiteral(" (ID: ") + id + u')', p);
+    m_rowPath.push_back(pathIndex);
+}
+
+bool FolderAnalysis::analyse() {
+    m_host.setStatusText(0, tr8(Step2Text));
+    m_host.setProgress(0);
+    EventPump pump(m_host, m_sliceMs);
+    Progress progress(m_host);
+    const qint64 count = m_paths.size();
+    for (qint64 i = 1; i < count; ++i) {
+        if (pump.pumpAndCheckCancel())
+            return false;
+        QString drive = m_drives.at(i);
+        if (drive.isEmpty() && !m_paths.at(i).contains(u'\\')) {
+            if (!m_volumes)
+                m_volumes = std::make_unique<VolumeResolver>();
+            drive = m_volumes->rootOf(m_paths.at(i));
+        }
+        const QStringList p = pieces(m_paths.at(i), drive);
+        if (!p.isEmpty()) { // a record without a path gives no row
+            if (m_grid.rowCount() == 0)
+                acceptFirst(p, i);
+            else if (!m_known.contains(trimBlanks(p.constLast())))
+                accept(p, i);
+        }
+        progress.set(percent(i + 1, count));
+    }
+    return true;
+}
+
+bool FolderAnalysis::RegistFolder2(int num, int totalnum, const QString& HDD) {
+    const QString table = HDD + QStringLiteral("Folders");
+    totalnum = std::clamp(totalnum, 0, m_grid.rowCount() - 1);
+    if (m_hooks.detachResultGrid)
+        m_hooks.detachResultGrid();
+    m_folders.close();
+    if (!TableCreator(m_catalog, m_host).CreateFolderTable(num, table)) {
+        // Nothing to write into; the earlier table, if any, is still there.
+        m_host.setProgressMode(false);
+        setDockTab();
+        m_writeOutcome = Outcome::CreateFailed;
+        return true;
+    }
+    m_folders.setTableName(table);
+    m_folders.open();
+    m_host.setStatusText(0, tr8(Step3Text));
+    m_host.setProgressMode(true);
+    setDockTab();
+
+    const int written = writeRows(table, HDD, num, totalnum);
+    m_folders.refresh();
+    if (written < totalnum) {
+        m_host.clearCancel();
+        m_host.information(tr8(WriteCancelMessage));
+        m_host.setProgressMode(false);
+        m_host.setStatusText(0, QStringLiteral(" 登録中断：... "));
+        setDockTab();
+        m_writeOutcome = Outcome::CancelledWriting;
+        return true;
+    }
+    if (m_hooks.attachResultGrid)
+        m_hooks.attachResultGrid();
+    return false;
+}
+
+int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num, int totalnum) {
+    // One prepared insert in transactions of about 0.1 s: each commit keeps
+    // what is written, so a cancel or a failure loses no posted record.
+    QStringList columns{QStringLiteral("ID"), QStringLiteral("HDDName"),
+                        QStringLiteral("DRIVEName")};
+    const int folders = std::max(num, 1);
+    for (int s = 0; s < folders; ++s)
+        columns.append(QStringLiteral("Folder%1").arg(num == 0 ? 0 : s + 1));
+    columns.append(QStringLiteral("Path"));
+    QStringList params;
+    for (int i = 1; i <= columns.size(); ++i)
+        params.append(QStringLiteral("?%1").arg(i));
+    SqlStatement insert(m_catalog.handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(table, columns.join(u','), params.join(u',')));
+    const int pathParam = static_cast<int>(columns.size());
+
+    EventPump pump(m_host, m_sliceMs);
+    Progress progress(m_host);
+    QElapsedTimer sinceCommit;
+    int written = 0;
+    m_catalog.begin();
+    sinceCommit.start();
+    try {
+        for (int r = 1; r <= totalnum; ++r) {
+            if (pump.pumpAndCheckCancel())
+                break;
+            progress.set(percent(r, totalnum));
+            const int cells = m_grid.cellCount(r);
+            insert.reset();
+            insert.bindInt(1, r - 1);
+            insert.bindText(2, HDD);
+            insert.bindText(3, m_grid.cell(r, 1));
+            for (int s = 1; s <= folders; ++s) {
+                if (s + 1 < cells)
+                    insert.bindText(3 + s, m_grid.cell(r, s + 1));
+                else
+                    insert.bindNull(3 + s);
+            }
+            insert.bindText(pathParam, m_paths.at(m_rowPath[static_cast<size_t>(r - 1)]));
+            insert.run();
+            ++written;
+            if (sinceCommit.elapsed() >= 100) {
+                m_catalog.commit();
+                m_catalog.begin();
+                sinceCommit.restart();
+            }
+        }
+        m_catalog.commit();
+    } catch (...) {
+        try {
+            m_catalog.commit();
+        } catch (const DbError&) {
+            m_catalog.rollback();
+        }
+        throw;
+    }
+    return written;
+}
