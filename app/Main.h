@@ -224,4 +224,8 @@ private:
     // --- state of the scan and registration (app/MainRegistration.cpp) ---
 
     // --- state of the folder analysis and models (app/MainFolder.cpp) ---
+    // The last analysis with its lists and work table (kept until the next).
+    // shared_ptr: its deleter is bound where the type is complete.
+    std::shared_ptr<class FolderAnalysis> m_folderAnalysis;
+    [[nodiscard]] class FolderAnalysis& folderAnalysis();
 };
