@@ -131,7 +131,8 @@ void TMainForm::QXModelReg(const QString& HDD, bool flag, QListWidget* LBox) {
 }
 
 void TMainForm::QXModelCreate(const QString& lst) {
-    const QString MName = lst.contains(QStringLiteral("Model")) ? lst : lst + QStringLiteral("Model");
+    const QString MName =
+        lst.contains(QStringLiteral("Model")) ? lst : lst + QStringLiteral("Model");
     // Without a registration just before, the dataset may hold another
     // table: open the named one when it exists, otherwise show nothing.
     if (!ADOTable6->isOpen() || !sameTableName(ADOTable6->tableName(), MName)) {

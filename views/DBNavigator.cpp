@@ -18,13 +18,13 @@ struct ButtonText {
 };
 
 constexpr ButtonText Texts[DBNavigator::ButtonCount] = {
-    {"|◀", "先頭"},   {"◀", "前へ"},      {"▶", "次へ"},      {"▶|", "最後"},
-    {"+", "挿入"},    {"−", "削除"},      {"▲", "編集"},      {"✓", "保存"},
+    {"|◀", "先頭"},      {"◀", "前へ"},   {"▶", "次へ"}, {"▶|", "最後"},
+    {"+", "挿入"},       {"−", "削除"},   {"▲", "編集"}, {"✓", "保存"},
     {"✕", "キャンセル"}, {"↻", "再表示"}, {"🔍", "検索"},
 };
 
 constexpr const char* ObjectNames[DBNavigator::ButtonCount] = {
-    "nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete",
+    "nbFirst", "nbPrior", "nbNext",   "nbLast",    "nbInsert", "nbDelete",
     "nbEdit",  "nbPost",  "nbCancel", "nbRefresh", "nbSearch"};
 
 } // namespace
@@ -137,11 +137,10 @@ void DBNavigator::click(Button b) {
     case Delete:
         if (ds->currentRow() < 0)
             return;
-        if (m_confirmDelete &&
-            QMessageBox::question(this, QStringLiteral("Tobrel"),
-                                  QStringLiteral("レコードを削除しますか?"),
-                                  QMessageBox::Ok | QMessageBox::Cancel,
-                                  QMessageBox::Cancel) != QMessageBox::Ok)
+        if (m_confirmDelete && QMessageBox::question(this, QStringLiteral("Tobrel"),
+                                                     QStringLiteral("レコードを削除しますか?"),
+                                                     QMessageBox::Ok | QMessageBox::Cancel,
+                                                     QMessageBox::Cancel) != QMessageBox::Ok)
             return;
         ds->deleteCurrent();
         break;
@@ -171,9 +170,9 @@ void DBNavigator::click(Button b) {
 void DBNavigator::search() {
     TableDataset* ds = m_source->dataset();
     bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("検索"),
-                                               QStringLiteral("検索する文字列:"),
-                                               QLineEdit::Normal, QString(), &ok);
+    const QString text =
+        QInputDialog::getText(this, QStringLiteral("検索"), QStringLiteral("検索する文字列:"),
+                              QLineEdit::Normal, QString(), &ok);
     if (!ok || text.isEmpty())
         return;
     // From the row after the current one, wrapping once round.

@@ -69,8 +69,8 @@ TfrmProject::TfrmProject(TMainForm& main, QWidget* parent) : QWidget(parent), m_
     cmbDrive->setAccessibleDescription(QStringLiteral("フォルダを探すドライブ"));
     for (const VolumeInfo& v : mountedVolumes()) {
         if (v.driveType.has_value())
-            cmbDrive->addItem(v.label.isEmpty() ? v.root : v.root + QStringLiteral("  [") +
-                                                               v.label + u']',
+            cmbDrive->addItem(v.label.isEmpty() ? v.root
+                                                : v.root + QStringLiteral("  [") + v.label + u']',
                               v.root);
     }
     m_dirs = new QFileSystemModel(this);

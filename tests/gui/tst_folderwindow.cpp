@@ -5,10 +5,10 @@
 #include "app/ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "views/DBNavigator.h"
+#include "views/DiskList.h"
 #include "views/DispFolderAnal.h"
 #include "views/DispQXModel.h"
 #include "views/FolderAnal.h"
-#include "views/DiskList.h"
 #include "views/HDDFormUnit.h"
 
 #include <QComboBox>
@@ -151,7 +151,8 @@ void TestFolderWindow::noDiskChosen() {
     f.w->cmbHDDName->setEditText("Typed");
     f.click(f.w->btnAnal);
     f.click(f.w->btnModelReg);
-    QCOMPARE(boxes.texts, (QStringList{"ディスクを選択してください。", "ディスクを選択してください。"}));
+    QCOMPARE(boxes.texts,
+             (QStringList{"ディスクを選択してください。", "ディスクを選択してください。"}));
     QVERIFY(!f.main->catalog().hasTable("TypedFolders"));
     QVERIFY(!f.main->catalog().hasTable("Model"));
 }
@@ -307,7 +308,8 @@ void TestFolderWindow::registrationWithoutPermissionWritesNothing() {
 void TestFolderWindow::modelCreateAcceptsDiskOrTableName() {
     Fixture f({{"D", Worked}});
     MessageBoxAnswerer boxes;
-    f.main->catalog().exec(TableCreator::createStatement("DModel", TableCreator::modelColumnLines()));
+    f.main->catalog().exec(
+        TableCreator::createStatement("DModel", TableCreator::modelColumnLines()));
     f.main->catalog().exec("INSERT INTO DModel VALUES (0, 'D', 'QX-9')");
     f.main->QXModelCreate("D");
     QCOMPARE(f.pagesCaptioned("DModel"), 1);
