@@ -20,7 +20,7 @@ struct ButtonText {
 constexpr ButtonText Texts[DBNavigator::ButtonCount] = {
     {"|◀", "先頭"},      {"◀", "前へ"},   {"▶", "次へ"}, {"▶|", "最後"},
     {"+", "挿入"},       {"−", "削除"},   {"▲", "編集"}, {"✓", "保存"},
-    {"✕", "キャンセル"}, {"↻", "再表示"}, {"🔍", "検索"},
+    {"✕", "キャンセル"}, {"↻", "再表示"}, {"検索", "検索"},
 };
 
 constexpr const char* ObjectNames[DBNavigator::ButtonCount] = {

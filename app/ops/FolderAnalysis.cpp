@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace {
@@ -40,6 +42,35 @@ private:
     OperationHost& m_host;
     int m_last = 0;
 };
+
+bool backslashRule(const QString& path) {
+    return path.contains(u'\\') || (path.size() >= 2 && path.at(1) == u':' &&
+                                     path.at(0).unicode() < 0x80 && path.at(0).isLetter());
+}
+
+// The last piece of a path where it can be seen without cutting the whole
+// path: the text after the last separator, when that is not empty and lies
+// past the drive. Empty when only the full cut can tell.
+QStringView quickLastPiece(const QString& path, const QString& drive) {
+    if (backslashRule(path)) {
+        const qsizetype cut = path.lastIndexOf(u'\\');
+        return cut < 0 || cut + 1 >= path.size() ? QStringView() : QStringView(path).mid(cut + 1);
+    }
+    if (drive.isEmpty() || !drive.endsWith(u'/') || !path.startsWith(drive))
+        return {};
+    const qsizetype cut = path.lastIndexOf(u'/');
+    if (cut < drive.size() - 1 || cut + 1 >= path.size())
+        return {};
+    return QStringView(path).mid(cut + 1);
+}
+
+void bindView(SqlStatement& st, int index, QStringView text) {
+    // The work table does not change while its rows are written: no copy needed.
+    if (sqlite3_bind_text16(st.handle(), index, text.utf16(),
+                            static_cast<int>(text.size() * 2), SQLITE_STATIC) != SQLITE_OK)
+        throw DbError(QStringLiteral("bind: ") +
+                      QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st.handle()))));
+}
 
 } // namespace
 
@@ -200,9 +231,21 @@ bool FolderAnalysis::analyse() {
     EventPump pump(m_host, m_sliceMs);
     Progress progress(m_host);
     const qint64 count = m_paths.size();
+    qsizetype chars = 0;
+    for (const QString& p : std::as_const(m_paths))
+        chars += p.size() + 16;
+    m_grid.reserve(count, chars);
     for (qint64 i = 1; i < count; ++i) {
         if (pump.pumpAndCheckCancel())
             return false;
+        // Most paths of a large disk end in a known name: reject them uncut.
+        if (m_grid.rowCount() > 0) {
+            const QStringView last = quickLastPiece(m_paths.at(i), m_drives.at(i));
+            if (!last.isEmpty() && m_known.contains(trimBlanks(last))) {
+                progress.set(percent(i + 1, count));
+                continue;
+            }
+        }
         QString drive = m_drives.at(i);
         if (drive.isEmpty() && !m_paths.at(i).contains(u'\\')) {
             if (!m_volumes)
@@ -287,14 +330,14 @@ int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num,
             insert.reset();
             insert.bindInt(1, r - 1);
             insert.bindText(2, HDD);
-            insert.bindText(3, m_grid.cell(r, 1));
+            bindView(insert, 3, m_grid.cellView(r, 1));
             for (int s = 1; s <= folders; ++s) {
                 if (s + 1 < cells)
-                    insert.bindText(3 + s, m_grid.cell(r, s + 1));
+                    bindView(insert, 3 + s, m_grid.cellView(r, s + 1));
                 else
                     insert.bindNull(3 + s);
             }
-            insert.bindText(pathParam, m_paths.at(m_rowPath[static_cast<size_t>(r - 1)]));
+            bindView(insert, pathParam, m_paths.at(m_rowPath[static_cast<size_t>(r - 1)]));
             insert.run();
             ++written;
             if (sinceCommit.elapsed() >= 100) {

@@ -10,6 +10,12 @@ void WorkTable::clear() {
     m_rowFirstCell.shrink_to_fit();
 }
 
+void WorkTable::reserve(qsizetype rows, qsizetype chars) {
+    m_text.reserve(chars);
+    m_rowFirstCell.reserve(static_cast<size_t>(rows) + 1);
+    m_cellEnd.reserve(static_cast<size_t>(rows) * 8);
+}
+
 void WorkTable::appendCell(QStringView text) {
     m_text.append(text);
     m_cellEnd.push_back(m_text.size());

@@ -18,6 +18,8 @@ public:
     void appendHeaderColumn(const QString& text) { m_header.append(text); }
     [[nodiscard]] const QStringList& header() const { return m_header; }
 
+    // Room for about `rows` rows of `chars` characters in all.
+    void reserve(qsizetype rows, qsizetype chars);
     // Appends a data row; `cells` may be shorter than the header.
     void appendRow(const QString& label, const QStringList& cells);
 
