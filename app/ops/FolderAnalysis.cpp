@@ -16,6 +16,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -133,8 +136,8 @@ FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
     m_host.setProgress(0);
     m_paths.clear();
     m_ids.clear();
+    m_oddIds.clear();
     m_drives.clear();
-    m_firstList.clear();
     m_known.clear();
     m_grid.clear();
     m_rowPath.clear();
@@ -162,66 +165,149 @@ FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
     return Outcome::Finished;
 }
 
+bool FolderAnalysis::pieceViews(const QString& path, const QString& driveName,
+                                QList<QStringView>& out) {
+    out.clear();
+    if (backslashRule(path)) {
+        for (QStringView piece : QStringView(path).tokenize(u'\\', Qt::SkipEmptyParts))
+            out.append(piece);
+        return true;
+    }
+    if (driveName.isEmpty() || !driveName.endsWith(u'/') || !path.startsWith(driveName))
+        return false;
+    out.append(driveName.size() == 1 ? QStringView(driveName) : QStringView(driveName).chopped(1));
+    for (QStringView piece :
+         QStringView(path).mid(driveName.size()).tokenize(u'/', Qt::SkipEmptyParts))
+        out.append(piece);
+    return true;
+}
+
+bool FolderAnalysis::piecesOf(qsizetype index, QList<QStringView>& views, QStringList& owned) {
+    const QString& path = m_paths.at(index);
+    QString drive = m_drives.at(index);
+    if (pieceViews(path, drive, views))
+        return !views.isEmpty();
+    // A record without DRIVEName, or a path outside its volume: the full cut.
+    if (drive.isEmpty()) {
+        if (!m_volumes)
+            m_volumes = std::make_unique<VolumeResolver>();
+        drive = m_volumes->rootOf(path);
+    }
+    owned = pieces(path, drive);
+    views.clear();
+    for (const QString& p : std::as_const(owned))
+        views.append(p);
+    return !views.isEmpty();
+}
+
+QString FolderAnalysis::idText(qsizetype pathIndex) const {
+    const auto odd = m_oddIds.constFind(pathIndex);
+    return odd != m_oddIds.cend() ? *odd : QString::number(m_ids[static_cast<size_t>(pathIndex)]);
+}
+
+QStringList FolderAnalysis::ListBox4() const {
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(m_ids.size()));
+    for (size_t i = 0; i < m_ids.size(); ++i)
+        out.append(idText(static_cast<qsizetype>(i)));
+    return out;
+}
+
+QStringList FolderAnalysis::FirstList() const {
+    QStringList out;
+    for (int c = 1; c < m_grid.cellCount(1); ++c)
+        out.append(m_grid.cell(1, c));
+    for (int r = 2; r < m_grid.rowCount(); ++r)
+        out.append(m_grid.cell(r, m_grid.cellCount(r) - 1));
+    return out;
+}
+
 bool FolderAnalysis::readPaths(const QString& HDD) {
-    // Ascending ID, the order in which the records were registered.
-    SqlStatement st(
-        m_catalog.handle(),
-        QStringLiteral("SELECT ID, Path, DRIVEName FROM %1 ORDER BY ID, rowid").arg(HDD));
     const qint64 total =
         m_catalog.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(HDD)).toLongLong();
-    if (total == 0)
-        return true;
+    // Records are registered in ID order, so one pass in stored order usually
+    // is ID order already; when it is not, read again sorted.
+    Read r = readPaths(HDD, false, total);
+    if (r == Read::Unordered)
+        r = readPaths(HDD, true, total);
+    return r == Read::Done;
+}
+
+FolderAnalysis::Read FolderAnalysis::readPaths(const QString& HDD, bool ordered, qint64 total) {
+    m_paths.clear();
+    m_ids.clear();
+    m_oddIds.clear();
+    m_drives.clear();
+    SqlStatement st(m_catalog.handle(),
+                    QStringLiteral("SELECT ID, Path, DRIVEName FROM %1 %2")
+                        .arg(HDD, ordered ? QStringLiteral("ORDER BY ID, rowid")
+                                          : QStringLiteral("NOT INDEXED")));
+    sqlite3_stmt* h = st.handle();
     EventPump pump(m_host, m_sliceMs);
     Progress progress(m_host);
     qint64 n = 0;
+    qint64 lastKey = std::numeric_limits<qint64>::min();
+    std::string previous; // the last path as stored, compared before decoding
     QString drive;
     while (st.step()) {
         ++n;
         if (n > 1 && pump.pumpAndCheckCancel())
-            return false;
-        QString path = st.textValue(1);
-        if (n == 1 || path != m_paths.constLast()) {
-            QString d = st.textValue(2);
-            if (d != drive)
-                drive = d; // equal drives share one string
-            m_paths.append(path);
-            m_ids.append(st.textValue(0));
-            m_drives.append(drive);
-            if (n == 1) {
-                const QStringList p = pieces(path, drive);
-                if (!p.isEmpty())
-                    acceptFirst(p, 0);
-            }
+            return Read::Cancelled;
+        const int idType = sqlite3_column_type(h, 0);
+        const qint64 key = idType == SQLITE_NULL ? std::numeric_limits<qint64>::min()
+                                                 : sqlite3_column_int64(h, 0);
+        if (!ordered && key < lastKey)
+            return Read::Unordered;
+        lastKey = key;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, 1));
+        const int bytes = sqlite3_column_bytes(h, 1);
+        const std::string_view bytesNow(text != nullptr ? text : "", static_cast<size_t>(bytes));
+        if (n > 1 && bytesNow == previous) {
+            progress.set(percent(n, total));
+            continue;
         }
+        previous.assign(bytesNow);
+        m_paths.append(QString::fromUtf8(text, bytes));
+        m_ids.push_back(key);
+        if (idType != SQLITE_INTEGER)
+            m_oddIds.insert(m_paths.size() - 1, st.textValue(0));
+        const QString d = st.textValue(2);
+        if (d != drive)
+            drive = d; // equal drives share one string
+        m_drives.append(drive);
         progress.set(percent(n, total));
     }
-    return true;
+    // The first record's pieces start the known names and fill row 1.
+    QList<QStringView> views;
+    QStringList owned;
+    if (!m_paths.isEmpty() && piecesOf(0, views, owned))
+        acceptFirst(views, 0);
+    return Read::Done;
 }
 
-void FolderAnalysis::acceptFirst(const QStringList& p, qsizetype pathIndex) {
-    const QString& id = m_ids.at(pathIndex);
-    m_firstList = p;
-    for (const QString& piece : p)
+void FolderAnalysis::acceptFirst(const QList<QStringView>& p, qsizetype pathIndex) {
+    for (QStringView piece : p)
         m_known.insert(trimBlanks(piece));
     QStringList header{QStringLiteral("No. & (ID)"), QStringLiteral("DRIVE Name")};
     for (int s = 1; s < p.size(); ++s)
         header.append(QStringLiteral("Forder%1").arg(s));
     m_grid.setHeader(header);
-    m_grid.appendRow(QStringLiteral("1 (ID :") + id + u')', p);
+    m_grid.appendRow(QString(QStringLiteral("1 (ID :") + idText(pathIndex) + u')'), p.constData(),
+                     p.size());
     m_rowPath.push_back(pathIndex);
     m_maxPieces = static_cast<int>(p.size());
 }
 
-void FolderAnalysis::accept(const QStringList& p, qsizetype pathIndex) {
-    const QString& id = m_ids.at(pathIndex);
-    m_firstList.append(p.constLast());
+void FolderAnalysis::accept(const QList<QStringView>& p, qsizetype pathIndex) {
     m_known.insert(trimBlanks(p.constLast()));
     while (m_maxPieces < p.size()) {
         m_grid.appendHeaderColumn(QStringLiteral("Forder%1").arg(m_maxPieces));
         ++m_maxPieces;
     }
     const int r = m_grid.rowCount(); // the new row's number
-    m_grid.appendRow(QString::number(r) + QStringLiteral(" (ID: ") + id + u')', p);
+    m_grid.appendRow(
+        QString(QString::number(r) + QStringLiteral(" (ID: ") + idText(pathIndex) + u')'),
+        p.constData(), p.size());
     m_rowPath.push_back(pathIndex);
 }
 
@@ -233,31 +319,26 @@ bool FolderAnalysis::analyse() {
     const qint64 count = m_paths.size();
     qsizetype chars = 0;
     for (const QString& p : std::as_const(m_paths))
-        chars += p.size() + 16;
+        chars += p.size() + 24;
     m_grid.reserve(count, chars);
+    QList<QStringView> views;
+    QStringList owned;
     for (qint64 i = 1; i < count; ++i) {
         if (pump.pumpAndCheckCancel())
             return false;
         // Most paths of a large disk end in a known name: reject them uncut.
-        if (m_grid.rowCount() > 0) {
+        if (m_grid.rowCount() > 1) {
             const QStringView last = quickLastPiece(m_paths.at(i), m_drives.at(i));
             if (!last.isEmpty() && m_known.contains(trimBlanks(last))) {
                 progress.set(percent(i + 1, count));
                 continue;
             }
         }
-        QString drive = m_drives.at(i);
-        if (drive.isEmpty() && !m_paths.at(i).contains(u'\\')) {
-            if (!m_volumes)
-                m_volumes = std::make_unique<VolumeResolver>();
-            drive = m_volumes->rootOf(m_paths.at(i));
-        }
-        const QStringList p = pieces(m_paths.at(i), drive);
-        if (!p.isEmpty()) { // a record without a path gives no row
-            if (m_grid.rowCount() == 0)
-                acceptFirst(p, i);
-            else if (!m_known.contains(trimBlanks(p.constLast())))
-                accept(p, i);
+        if (piecesOf(i, views, owned)) { // a record without a path gives no row
+            if (m_grid.rowCount() == 1)
+                acceptFirst(views, i);
+            else if (!m_known.contains(trimBlanks(views.constLast())))
+                accept(views, i);
         }
         progress.set(percent(i + 1, count));
     }

@@ -3,6 +3,8 @@
 #include "app/ops/Elapsed.h"
 #include "app/ops/WorkTable.h"
 
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -56,14 +58,20 @@ public:
 
     // The working state of the last analysis.
     [[nodiscard]] const QStringList& ListBox3() const { return m_paths; }
-    [[nodiscard]] const QStringList& ListBox4() const { return m_ids; }
-    [[nodiscard]] const QStringList& FirstList() const { return m_firstList; }
+    [[nodiscard]] QStringList ListBox4() const;
+    // The pieces of the first path, then the last piece of every accepted
+    // path: what the work table holds, read back from it.
+    [[nodiscard]] QStringList FirstList() const;
     [[nodiscard]] const WorkTable& Grid1() const { return m_grid; }
 
     // Leading and trailing characters up to the blank (controls included) removed.
     [[nodiscard]] static QString trimBlanks(QStringView text);
     // Pieces of a stored path, empty ones removed.
     [[nodiscard]] static QStringList pieces(const QString& path, const QString& driveName);
+    // The same as views into path and driveName, where that is possible
+    // without the mount table; false otherwise (out is then unusable).
+    [[nodiscard]] static bool pieceViews(const QString& path, const QString& driveName,
+                                         QList<QStringView>& out);
     // Whole part of done / total * 100, worked out in floating point, division first.
     [[nodiscard]] static int percent(qint64 done, qint64 total);
 
@@ -76,10 +84,14 @@ public:
     static constexpr auto SwitchTab = "テーブルの切り替え";
 
 private:
+    enum class Read { Done, Cancelled, Unordered };
     [[nodiscard]] bool readPaths(const QString& HDD); // false when cancelled
-    [[nodiscard]] bool analyse();                     // false when cancelled
-    void acceptFirst(const QStringList& p, qsizetype pathIndex);
-    void accept(const QStringList& p, qsizetype pathIndex);
+    [[nodiscard]] Read readPaths(const QString& HDD, bool ordered, qint64 total);
+    [[nodiscard]] bool analyse(); // false when cancelled
+    [[nodiscard]] bool piecesOf(qsizetype index, QList<QStringView>& views, QStringList& owned);
+    void acceptFirst(const QList<QStringView>& p, qsizetype pathIndex);
+    void accept(const QList<QStringView>& p, qsizetype pathIndex);
+    [[nodiscard]] QString idText(qsizetype pathIndex) const;
     void cancelReading();
     void setDockTab();
     [[nodiscard]] int writeRows(const QString& table, const QString& HDD, int num,
@@ -94,9 +106,9 @@ private:
     std::unique_ptr<VolumeResolver> m_volumes; // for records without DRIVEName
 
     QStringList m_paths;
-    QStringList m_ids;
+    std::vector<qint64> m_ids;          // ListBox4: the IDs, as numbers
+    QHash<qsizetype, QString> m_oddIds; // the few that are not (NULL, text)
     QStringList m_drives; // DRIVEName beside each distinct path, for the '/' form
-    QStringList m_firstList;
     QSet<QString> m_known; // trimmed FirstList, for a linear acceptance test
     WorkTable m_grid;
     std::vector<qsizetype> m_rowPath; // ListBox3 index of each work-table row

@@ -71,6 +71,9 @@ private Q_SLOTS:
     void acceptance_data();
     void acceptance();
     void trimsOnlyBlanksAndControls();
+    void quickPiecesAgreeWithFullCut_data();
+    void quickPiecesAgreeWithFullCut();
+    void readsInIdOrder();
     void progressFormula();
     void emptyDiskWritesNothing();
     void singlePiecePathsGiveFolder0();
@@ -211,6 +214,41 @@ void TestFolderAnalysis::acceptance() {
 void TestFolderAnalysis::trimsOnlyBlanksAndControls() {
     QCOMPARE(FolderAnalysis::trimBlanks(u" \t\r\nab c\x01 "), QStringLiteral("ab c"));
     QCOMPARE(FolderAnalysis::trimBlanks(u"\u3000a\u00a0"), QString::fromUtf8("\u3000a\u00a0"));
+}
+
+void TestFolderAnalysis::quickPiecesAgreeWithFullCut_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("drive");
+    QTest::newRow("backslash") << "D:\\a\\\\b\\c.txt\\" << "D:\\";
+    QTest::newRow("drive letter only") << "D:" << "";
+    QTest::newRow("server") << "\\\\srv\\share\\x" << "/";
+    QTest::newRow("root volume") << "/a//b/c.txt" << "/";
+    QTest::newRow("mounted volume") << "/mnt/D/a/b.txt" << "/mnt/D/";
+    QTest::newRow("the volume root itself") << "/mnt/D/" << "/mnt/D/";
+    QTest::newRow("blanks") << "/mnt/D/ a / b.txt " << "/mnt/D/";
+}
+
+void TestFolderAnalysis::quickPiecesAgreeWithFullCut() {
+    QFETCH(QString, path);
+    QFETCH(QString, drive);
+    QList<QStringView> views;
+    QVERIFY(FolderAnalysis::pieceViews(path, drive, views));
+    QStringList quick;
+    for (QStringView v : views)
+        quick.append(v.toString());
+    QCOMPARE(quick, FolderAnalysis::pieces(path, drive));
+}
+
+void TestFolderAnalysis::readsInIdOrder() {
+    Run run;
+    run.cat.createDisk("D", {});
+    for (const auto& [id, path] : QList<QPair<int, QString>>{
+             {2, "D:\\c\\z.txt"}, {0, "D:\\a\\x.txt"}, {1, "D:\\b\\y.txt"}})
+        run.cat.catalog().exec("INSERT INTO D (ID, Path) VALUES (?, ?)", {id, path});
+    QCOMPARE(run.op->FolderAnalysys("D"), FolderAnalysis::Outcome::Finished);
+    QCOMPARE(run.op->ListBox4(), (QStringList{"0", "1", "2"}));
+    QCOMPARE(run.op->ListBox3().first(), QStringLiteral("D:\\a\\x.txt"));
+    QCOMPARE(run.op->Grid1().cell(3, 0), QStringLiteral("3 (ID: 2)"));
 }
 
 void TestFolderAnalysis::progressFormula() {
