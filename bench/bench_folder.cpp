@@ -29,13 +29,22 @@
 
 namespace {
 
+// Processor time of this process: steadier than wall time on a shared machine.
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 class QuietHost : public OperationHost {
 public:
     // With TOBREL_BENCH_STEPS set, prints the time at which each status text appears.
     QuietHost() : m_steps(qEnvironmentVariableIsSet("TOBREL_BENCH_STEPS")) { m_clock.start(); }
     void setStatusText(int panel, const QString& text) override {
         if (m_steps && panel == 0)
-            std::printf("  %7.3f s  %s\n", m_clock.elapsed() / 1000.0, qPrintable(text));
+            std::printf("  %7.3f s  cpu %7.3f s  %s\n", m_clock.elapsed() / 1000.0, cpuSeconds(),
+                        qPrintable(text));
     }
     void setProgressMode(bool) override {}
     void setProgress(int) override {}
@@ -143,28 +152,34 @@ int main(int argc, char** argv) {
 
     QuietHost host;
     TableDataset folders(c);
-    std::vector<double> analysis, search;
+    std::vector<double> analysis, search, analysisCpu, searchCpu;
     int accepted = 0, found = 0;
     for (int i = 0; i < reps; ++i) {
         folders.setSortById(true); // as the result page orders it
         FolderAnalysis op(c, host, folders);
         t.restart();
+        double cpu = cpuSeconds();
         if (op.FolderAnalysys("Disk") != FolderAnalysis::Outcome::Finished)
             return 1;
         analysis.push_back(t.elapsed() / 1000.0);
+        analysisCpu.push_back(cpuSeconds() - cpu);
         accepted = op.Grid1().rowCount() - 1;
 
         ModelDetection md(c, host, folders);
         t.restart();
+        cpu = cpuSeconds();
         if (md.QXModelSerch("DiskFolders") != ModelDetection::Outcome::Finished)
             return 1;
         search.push_back(t.elapsed() / 1000.0);
+        searchCpu.push_back(cpuSeconds() - cpu);
         found = int(md.candidates().size());
-        std::printf("run %d: analysis %.2f s, model search %.2f s\n", i + 1, analysis.back(),
-                    search.back());
+        std::printf("run %d: analysis %.2f s (cpu %.2f), model search %.2f s (cpu %.2f)\n", i + 1,
+                    analysis.back(), analysisCpu.back(), search.back(), searchCpu.back());
     }
     std::printf("folder table rows %d, models %d\n", accepted, found);
-    std::printf("median: folder analysis %.2f s, model search %.2f s; peak RSS %ld MB\n",
-                median(analysis), median(search), peakRssMb());
+    std::printf("median: folder analysis %.2f s (cpu %.2f), model search %.2f s (cpu %.2f); "
+                "peak RSS %ld MB\n",
+                median(analysis), median(analysisCpu), median(search), median(searchCpu),
+                peakRssMb());
     return 0;
 }

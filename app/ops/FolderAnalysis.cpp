@@ -48,7 +48,7 @@ private:
 
 bool backslashRule(const QString& path) {
     return path.contains(u'\\') || (path.size() >= 2 && path.at(1) == u':' &&
-                                     path.at(0).unicode() < 0x80 && path.at(0).isLetter());
+                                    path.at(0).unicode() < 0x80 && path.at(0).isLetter());
 }
 
 // The last piece of a path where it can be seen without cutting the whole
@@ -69,8 +69,8 @@ QStringView quickLastPiece(const QString& path, const QString& drive) {
 
 void bindView(SqlStatement& st, int index, QStringView text) {
     // The work table does not change while its rows are written: no copy needed.
-    if (sqlite3_bind_text16(st.handle(), index, text.utf16(),
-                            static_cast<int>(text.size() * 2), SQLITE_STATIC) != SQLITE_OK)
+    if (sqlite3_bind_text16(st.handle(), index, text.utf16(), static_cast<int>(text.size() * 2),
+                            SQLITE_STATIC) != SQLITE_OK)
         throw DbError(QStringLiteral("bind: ") +
                       QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st.handle()))));
 }
@@ -238,10 +238,9 @@ FolderAnalysis::Read FolderAnalysis::readPaths(const QString& HDD, bool ordered,
     m_ids.clear();
     m_oddIds.clear();
     m_drives.clear();
-    SqlStatement st(m_catalog.handle(),
-                    QStringLiteral("SELECT ID, Path, DRIVEName FROM %1 %2")
-                        .arg(HDD, ordered ? QStringLiteral("ORDER BY ID, rowid")
-                                          : QStringLiteral("NOT INDEXED")));
+    SqlStatement st(m_catalog.handle(), QStringLiteral("SELECT ID, Path, DRIVEName FROM %1 %2")
+                                            .arg(HDD, ordered ? QStringLiteral("ORDER BY ID, rowid")
+                                                              : QStringLiteral("NOT INDEXED")));
     sqlite3_stmt* h = st.handle();
     EventPump pump(m_host, m_sliceMs);
     Progress progress(m_host);
@@ -254,8 +253,8 @@ FolderAnalysis::Read FolderAnalysis::readPaths(const QString& HDD, bool ordered,
         if (n > 1 && pump.pumpAndCheckCancel())
             return Read::Cancelled;
         const int idType = sqlite3_column_type(h, 0);
-        const qint64 key = idType == SQLITE_NULL ? std::numeric_limits<qint64>::min()
-                                                 : sqlite3_column_int64(h, 0);
+        const qint64 key =
+            idType == SQLITE_NULL ? std::numeric_limits<qint64>::min() : sqlite3_column_int64(h, 0);
         if (!ordered && key < lastKey)
             return Read::Unordered;
         lastKey = key;
@@ -299,7 +298,6 @@ void FolderAnalysis::acceptFirst(const QList<QStringView>& p, qsizetype pathInde
 }
 
 void FolderAnalysis::accept(const QList<QStringView>& p, qsizetype pathIndex) {
-    m_known.insert(trimBlanks(p.constLast()));
     while (m_maxPieces < p.size()) {
         m_grid.appendHeaderColumn(QStringLiteral("Forder%1").arg(m_maxPieces));
         ++m_maxPieces;
@@ -326,21 +324,29 @@ bool FolderAnalysis::analyse() {
     for (qint64 i = 1; i < count; ++i) {
         if (pump.pumpAndCheckCancel())
             return false;
-        // Most paths of a large disk end in a known name: reject them uncut.
+        progress.set(percent(i + 1, count));
+        QString name;
         if (m_grid.rowCount() > 1) {
+            // Most paths of a large disk end in a known name: reject them uncut.
             const QStringView last = quickLastPiece(m_paths.at(i), m_drives.at(i));
-            if (!last.isEmpty() && m_known.contains(trimBlanks(last))) {
-                progress.set(percent(i + 1, count));
-                continue;
+            if (!last.isEmpty()) {
+                name = trimBlanks(last);
+                if (m_known.contains(name))
+                    continue;
             }
         }
-        if (piecesOf(i, views, owned)) { // a record without a path gives no row
-            if (m_grid.rowCount() == 1)
-                acceptFirst(views, i);
-            else if (!m_known.contains(trimBlanks(views.constLast())))
-                accept(views, i);
+        if (!piecesOf(i, views, owned))
+            continue; // a record without a path gives no row
+        if (m_grid.rowCount() == 1) {
+            acceptFirst(views, i);
+            continue;
         }
-        progress.set(percent(i + 1, count));
+        if (name.isNull())
+            name = trimBlanks(views.constLast());
+        const qsizetype before = m_known.size();
+        m_known.insert(std::move(name));
+        if (m_known.size() != before)
+            accept(views, i);
     }
     return true;
 }

@@ -90,6 +90,7 @@ private:
     [[nodiscard]] bool analyse(); // false when cancelled
     [[nodiscard]] bool piecesOf(qsizetype index, QList<QStringView>& views, QStringList& owned);
     void acceptFirst(const QList<QStringView>& p, qsizetype pathIndex);
+    // Adds the row of a path whose last piece has just become known.
     void accept(const QList<QStringView>& p, qsizetype pathIndex);
     [[nodiscard]] QString idText(qsizetype pathIndex) const;
     void cancelReading();
@@ -108,8 +109,8 @@ private:
     QStringList m_paths;
     std::vector<qint64> m_ids;          // ListBox4: the IDs, as numbers
     QHash<qsizetype, QString> m_oddIds; // the few that are not (NULL, text)
-    QStringList m_drives; // DRIVEName beside each distinct path, for the '/' form
-    QSet<QString> m_known; // trimmed FirstList, for a linear acceptance test
+    QStringList m_drives;               // DRIVEName beside each distinct path, for the '/' form
+    QSet<QString> m_known;              // trimmed FirstList, for a linear acceptance test
     WorkTable m_grid;
     std::vector<qsizetype> m_rowPath; // ListBox3 index of each work-table row
     Outcome m_writeOutcome = Outcome::Finished;

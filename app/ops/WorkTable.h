@@ -33,12 +33,14 @@ public:
     // Row 0 is the header; cells past a row's end are empty. A view stays
     // valid until the next row is appended.
     [[nodiscard]] QStringView cellView(int row, int column) const;
-    [[nodiscard]] QString cell(int row, int column) const { return cellView(row, column).toString(); }
+    [[nodiscard]] QString cell(int row, int column) const {
+        return cellView(row, column).toString();
+    }
 
 private:
     QStringList m_header;
-    QString m_text;                      // every data cell, end to end
-    std::vector<qint64> m_rowStart;      // where each data row's text begins
-    std::vector<qint64> m_rowFirstCell;  // index of each data row's first cell end
-    std::vector<quint32> m_cellEnd;      // end of each cell, from its row's start
+    QString m_text;                     // every data cell, end to end
+    std::vector<qint64> m_rowStart;     // where each data row's text begins
+    std::vector<qint64> m_rowFirstCell; // index of each data row's first cell end
+    std::vector<quint32> m_cellEnd;     // end of each cell, from its row's start
 };

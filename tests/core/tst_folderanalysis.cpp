@@ -219,13 +219,20 @@ void TestFolderAnalysis::trimsOnlyBlanksAndControls() {
 void TestFolderAnalysis::quickPiecesAgreeWithFullCut_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("drive");
-    QTest::newRow("backslash") << "D:\\a\\\\b\\c.txt\\" << "D:\\";
-    QTest::newRow("drive letter only") << "D:" << "";
-    QTest::newRow("server") << "\\\\srv\\share\\x" << "/";
-    QTest::newRow("root volume") << "/a//b/c.txt" << "/";
-    QTest::newRow("mounted volume") << "/mnt/D/a/b.txt" << "/mnt/D/";
-    QTest::newRow("the volume root itself") << "/mnt/D/" << "/mnt/D/";
-    QTest::newRow("blanks") << "/mnt/D/ a / b.txt " << "/mnt/D/";
+    QTest::newRow("backslash") << "D:\\a\\\\b\\c.txt\\"
+                               << "D:\\";
+    QTest::newRow("drive letter only") << "D:"
+                                       << "";
+    QTest::newRow("server") << "\\\\srv\\share\\x"
+                            << "/";
+    QTest::newRow("root volume") << "/a//b/c.txt"
+                                 << "/";
+    QTest::newRow("mounted volume") << "/mnt/D/a/b.txt"
+                                    << "/mnt/D/";
+    QTest::newRow("the volume root itself") << "/mnt/D/"
+                                            << "/mnt/D/";
+    QTest::newRow("blanks") << "/mnt/D/ a / b.txt "
+                            << "/mnt/D/";
 }
 
 void TestFolderAnalysis::quickPiecesAgreeWithFullCut() {
@@ -242,8 +249,8 @@ void TestFolderAnalysis::quickPiecesAgreeWithFullCut() {
 void TestFolderAnalysis::readsInIdOrder() {
     Run run;
     run.cat.createDisk("D", {});
-    for (const auto& [id, path] : QList<QPair<int, QString>>{
-             {2, "D:\\c\\z.txt"}, {0, "D:\\a\\x.txt"}, {1, "D:\\b\\y.txt"}})
+    for (const auto& [id, path] :
+         QList<QPair<int, QString>>{{2, "D:\\c\\z.txt"}, {0, "D:\\a\\x.txt"}, {1, "D:\\b\\y.txt"}})
         run.cat.catalog().exec("INSERT INTO D (ID, Path) VALUES (?, ?)", {id, path});
     QCOMPARE(run.op->FolderAnalysys("D"), FolderAnalysis::Outcome::Finished);
     QCOMPARE(run.op->ListBox4(), (QStringList{"0", "1", "2"}));
