@@ -1,6 +1,7 @@
 // Folder analysis and model search on a large disk table, timed side by side.
 //
 //   bench_folder [RECORDS=1000000] [REPS=3] [tree|unique]
+//   bench_folder CATALOG.mdb TABLE [REPS=3]   (a catalogue made by gen_catalog)
 //
 // The disk table is generated here: paths laid out like the walker
 // benchmark's tree (folders up to eight deep, 20-300 files each, one folder
@@ -136,19 +137,24 @@ long peakRssMb() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const qint64 records = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
-    const int reps = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-    const bool unique = argc > 3 && QByteArray(argv[3]) == "unique";
+    const bool given = argc > 2 && QByteArray(argv[1]).endsWith(".mdb");
+    const qint64 records = !given && argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    const int reps = std::max(1, argc > (given ? 3 : 2) ? atoi(argv[given ? 3 : 2]) : 3);
+    const bool unique = !given && argc > 3 && QByteArray(argv[3]) == "unique";
+    const QString disk = given ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("Disk");
 
     QTemporaryDir dir;
     Catalog c;
-    if (c.open(dir.filePath("Vinmark.mdb")) == Catalog::OpenResult::Failed)
+    if (c.open(given ? QString::fromLocal8Bit(argv[1]) : dir.filePath("Vinmark.mdb")) ==
+        Catalog::OpenResult::Failed)
         return 1;
     QElapsedTimer t;
     t.start();
-    makeDisk(c, records, unique);
-    std::printf("generated %lld records (%s) in %.2f s\n", records, unique ? "unique" : "tree",
-                t.elapsed() / 1000.0);
+    if (!given) {
+        makeDisk(c, records, unique);
+        std::printf("generated %lld records (%s) in %.2f s\n", records, unique ? "unique" : "tree",
+                    t.elapsed() / 1000.0);
+    }
 
     QuietHost host;
     TableDataset folders(c);
@@ -159,7 +165,7 @@ int main(int argc, char** argv) {
         FolderAnalysis op(c, host, folders);
         t.restart();
         double cpu = cpuSeconds();
-        if (op.FolderAnalysys("Disk") != FolderAnalysis::Outcome::Finished)
+        if (op.FolderAnalysys(disk) != FolderAnalysis::Outcome::Finished)
             return 1;
         analysis.push_back(t.elapsed() / 1000.0);
         analysisCpu.push_back(cpuSeconds() - cpu);
@@ -168,7 +174,7 @@ int main(int argc, char** argv) {
         ModelDetection md(c, host, folders);
         t.restart();
         cpu = cpuSeconds();
-        if (md.QXModelSerch("DiskFolders") != ModelDetection::Outcome::Finished)
+        if (md.QXModelSerch(disk + "Folders") != ModelDetection::Outcome::Finished)
             return 1;
         search.push_back(t.elapsed() / 1000.0);
         searchCpu.push_back(cpuSeconds() - cpu);
