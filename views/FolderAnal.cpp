@@ -180,7 +180,14 @@ void TfrmFolderAnal::btnModelClick() {
         }
         FModelReg = true;
         setBusy(true);
-        m_main.SearchQXModel(F);
+        try {
+            m_main.SearchQXModel(F);
+        } catch (...) {
+            // A search that failed (e.g. the folder table is gone) leaves a
+            // candidate list that belongs to no disk: it may not be registered.
+            FModelReg = false;
+            throw;
+        }
         setBusy(false);
     });
 }

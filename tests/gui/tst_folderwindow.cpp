@@ -90,6 +90,7 @@ private Q_SLOTS:
     void cancelWhileWritingKeepsPartialTable();
     void secondStartIsRefusedWhileBusy();
     void modelSearchNeedsResultPage();
+    void failedModelSearchForbidsRegistration();
     void modelSearchDeleteAndRegister();
     void cancelledModelSearchShowsWholeTable();
     void registrationWithoutPermissionWritesNothing();
@@ -229,6 +230,21 @@ void TestFolderWindow::modelSearchNeedsResultPage() {
     QCOMPARE(boxes.texts, QStringList{"登録結果が見つかりません。"});
     QVERIFY(!f.w->modelRegAllowed());
     QCOMPARE(f.candidates(), QStringList{"kept"});
+}
+
+void TestFolderWindow::failedModelSearchForbidsRegistration() {
+    Fixture f({{"D", Worked}});
+    MessageBoxAnswerer boxes;
+    f.click(f.w->btnAnal);
+    f.main->ADOTable3->close();
+    f.main->catalog().exec("DROP TABLE DFolders");
+    f.click(f.w->btnModel);
+    QCOMPARE(boxes.texts.size(), 2); // the disk name, then the error
+    QVERIFY(boxes.texts.last().contains("DFolders"));
+    QVERIFY(!f.w->modelRegAllowed());
+    QVERIFY(f.w->btnModel->isEnabled());
+    f.click(f.w->btnModelReg);
+    QVERIFY(!f.main->catalog().hasTable("DModel"));
 }
 
 void TestFolderWindow::modelSearchDeleteAndRegister() {
