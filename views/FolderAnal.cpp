@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "views/DiskList.h"
 #include "views/DispFolderAnal.h"
+#include "views/LabelIcon.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,18 +18,7 @@ namespace {
 
 // A flat button whose picture is its label; the label is its accessible name.
 QToolButton* imageButton(const QString& name, const QString& label, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(label);
-    b->setAccessibleName(label);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumHeight(32);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #8aa4c8; border-radius: 4px;"
-                                    " padding: 4px 10px; background: #e8f0fb; }"
-                                    "QToolButton:hover { background: #cfe0f7; }"
-                                    "QToolButton:disabled { color: #999; background: #f0f0f0; }"));
-    return b;
+    return labelButton(name, label, QColor(0x3a, 0x6e, 0xa5), parent);
 }
 
 } // namespace

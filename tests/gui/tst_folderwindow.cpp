@@ -4,6 +4,7 @@
 
 #include "app/ops/TableCreator.h"
 #include "db/Catalog.h"
+#include "db/SqlStatement.h"
 #include "views/DBNavigator.h"
 #include "views/DiskList.h"
 #include "views/DispFolderAnal.h"
@@ -27,10 +28,17 @@ void prepare(const QString& file, const QList<QPair<QString, QStringList>>& disk
     for (const auto& [name, paths] : disks) {
         c.exec(TableCreator::createStatement(name, TableCreator::diskColumnLines()));
         c.begin();
-        for (int i = 0; i < paths.size(); ++i)
-            c.exec(QStringLiteral("INSERT INTO %1 (ID, HDDName, DRIVEName, Path) VALUES (?,?,?,?)")
-                       .arg(name),
-                   {i, name, QStringLiteral("D:\\"), paths.at(i)});
+        SqlStatement ins(c.handle(), QStringLiteral("INSERT INTO %1 (ID, HDDName, DRIVEName, "
+                                                    "Path) VALUES (?,?,?,?)")
+                                         .arg(name));
+        for (int i = 0; i < paths.size(); ++i) {
+            ins.reset();
+            ins.bindInt(1, i);
+            ins.bindText(2, name);
+            ins.bindText(3, QStringLiteral("D:\\"));
+            ins.bindText(4, paths.at(i));
+            ins.run();
+        }
         c.commit();
     }
     c.disconnect();
@@ -159,7 +167,7 @@ void TestFolderWindow::noDiskChosen() {
 }
 
 void TestFolderWindow::cancelWhileReadingKeepsOldTable() {
-    Fixture f({{"D", manyPaths(60000, false)}});
+    Fixture f({{"D", manyPaths(300000, false)}});
     MessageBoxAnswerer boxes;
     f.main->catalog().exec("CREATE TABLE DFolders (ID INT, Path VARCHAR)");
     f.main->catalog().exec("INSERT INTO DFolders VALUES (7, 'old')");
@@ -199,7 +207,7 @@ void TestFolderWindow::cancelWhileWritingKeepsPartialTable() {
 }
 
 void TestFolderWindow::secondStartIsRefusedWhileBusy() {
-    Fixture f({{"D", manyPaths(30000, false)}});
+    Fixture f({{"D", manyPaths(300000, false)}});
     MessageBoxAnswerer boxes;
     bool sawDisabled = false;
     bool tried = false;
