@@ -78,6 +78,7 @@ private Q_SLOTS:
     void emptyDiskWritesNothing();
     void singlePiecePathsGiveFolder0();
     void reanalysisReplacesTable();
+    void folderTableThatCannotBeMade();
     void cancelWhileReading_data();
     void cancelWhileReading();
     void cancelWhileWritingKeepsWrittenRecords();
@@ -303,6 +304,17 @@ void TestFolderAnalysis::reanalysisReplacesTable() {
              (QStringList{"ID", "HDDName", "DRIVEName", "Folder1", "Folder2", "Path"}));
     QCOMPARE(flat(run.rows()), QStringList{"0|D:|q|r.txt|D:\\q\\r.txt"});
     QCOMPARE(run.op->ListBox3(), QStringList{"D:\\q\\r.txt"});
+}
+
+void TestFolderAnalysis::folderTableThatCannotBeMade() {
+    // A disk name of 60 letters is fine; with "Folders" it is too long a name.
+    const QString disk(60, u'D');
+    Run run;
+    QCOMPARE(run.analyse({"D:\\a\\x.txt"}, disk), FolderAnalysis::Outcome::CreateFailed);
+    QCOMPARE(run.host.warnings, QStringList{"表の作成に失敗しました．"});
+    QVERIFY(!run.host.progressMode);
+    QCOMPARE(run.dockTabs.last(), QStringLiteral("テーブルの切り替え"));
+    QCOMPARE(run.shown, 0);
 }
 
 void TestFolderAnalysis::cancelWhileReading_data() {
