@@ -93,6 +93,7 @@ private Q_SLOTS:
     void dockedAsFifthTabWithDisks();
     void analysisShowsResultPage();
     void analysingTwiceKeepsOnePage();
+    void searchFilterDoesNotNarrowAnalysis();
     void noDiskChosen();
     void cancelWhileReadingKeepsOldTable();
     void cancelWhileWritingKeepsPartialTable();
@@ -152,6 +153,16 @@ void TestFolderWindow::analysingTwiceKeepsOnePage() {
     QCOMPARE(first->Grid2->model()->rowCount(), 2);
     QCOMPARE(first->Grid2->model()->index(0, 1).data().toString(), QStringLiteral("E"));
     QCOMPARE(boxes.texts, (QStringList{"D", "D", "E"}));
+}
+
+void TestFolderWindow::searchFilterDoesNotNarrowAnalysis() {
+    Fixture f({{"D", Worked}});
+    MessageBoxAnswerer boxes;
+    // A keyword search leaves its filter on the browser's dataset.
+    f.main->ADOTable1->setFilter("path", "*y.txt*");
+    f.main->ADOTable1->setFiltered(true);
+    f.click(f.w->btnAnal);
+    QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DFolders").toInt(), 2);
 }
 
 void TestFolderWindow::noDiskChosen() {
