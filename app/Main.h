@@ -231,4 +231,8 @@ private:
     void rebuildDiskLists(const QString& HDDName);
 
     // --- state of the folder analysis and models (app/MainFolder.cpp) ---
+    // The last analysis with its lists and work table (kept until the next).
+    // shared_ptr: its deleter is bound where the type is complete.
+    std::shared_ptr<class FolderAnalysis> m_folderAnalysis;
+    [[nodiscard]] class FolderAnalysis& folderAnalysis();
 };

@@ -1,22 +1,97 @@
 #include "views/DispFolderAnal.h"
 
 #include "app/Main.h"
+#include "db/TableDataset.h"
+#include "db/TableModel.h"
+#include "views/DBNavigator.h"
 
+#include <QHeaderView>
+#include <QListWidget>
 #include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 TfrmDispAnal::TfrmDispAnal(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
     setObjectName(QStringLiteral("frmDispAnal"));
     setWindowTitle(QStringLiteral("フォルダー分析結果"));
-    auto* layout = new QVBoxLayout(this);
-    Grid2 = new QTableView(this);
+    BottomPanel = new QWidget(this);
+    BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+    auto* bottom = new QVBoxLayout(BottomPanel);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    Grid2 = new QTableView(BottomPanel);
     Grid2->setObjectName(QStringLiteral("Grid2"));
-    layout->addWidget(Grid2);
+    Grid2->setAccessibleName(QStringLiteral("フォルダー表"));
+    Grid2->verticalHeader()->hide(); // no fixed column
+    Grid2->verticalHeader()->setDefaultSectionSize(22);
+    Grid2->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    DBAdvGlowNavigator2 = new DBNavigator(BottomPanel);
+    DBAdvGlowNavigator2->setObjectName(QStringLiteral("DBAdvGlowNavigator2"));
+    DBAdvGlowNavigator2->setGrid(Grid2);
+    bottom->addWidget(Grid2, 1);
+    bottom->addWidget(DBAdvGlowNavigator2);
+    TreeView1 = new QTreeView(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setAccessibleName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    ListBox3 = new QListWidget(this);
+    ListBox3->setObjectName(QStringLiteral("ListBox3"));
+    ListBox3->setAccessibleName(QStringLiteral("ListBox3"));
+    layoutPanes();
+}
+
+void TfrmDispAnal::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutPanes();
+}
+
+void TfrmDispAnal::layoutPanes() {
+    const int w = width();
+    const int h = height();
+    const int bottomHeight = static_cast<int>(std::lround(h / 3.0));
+    const int rightWidth = static_cast<int>(std::lround(w / 4.0));
+    const int top = h - bottomHeight;
+    BottomPanel->setGeometry(0, top, w, bottomHeight);
+    TreeView1->setGeometry(w - rightWidth, 0, rightWidth, top);
+    ListBox3->setGeometry(0, 0, w - rightWidth, top);
 }
 
 void TfrmDispAnal::setTable(TableDataset* ADO, TableModel* DS) {
     FADOTbl = ADO;
     FDSource = DS;
+    DS->setDataset(ADO);
+    ADO->open();
+    Grid2->setModel(DS);
+    DBAdvGlowNavigator2->setDataSource(DS);
+    ADO->setSortById(true);
+    ADO->first();
+    fitColumns(30);
 }
 
-void TfrmDispAnal::GridFit() {}
+void TfrmDispAnal::GridFit() {
+    fitColumns(50);
+}
+
+void TfrmDispAnal::DisconnectGrid() {
+    Grid2->setModel(nullptr);
+}
+
+void TfrmDispAnal::ConnectGrid(TableModel* DS) {
+    if (DS != nullptr)
+        FDSource = DS;
+    Grid2->setModel(FDSource);
+    GridFit();
+}
+
+void TfrmDispAnal::fitColumns(int margin) {
+    QAbstractItemModel* model = Grid2->model();
+    if (model == nullptr)
+        return;
+    // Qt measures the rows near the top, so a million rows fit at once.
+    for (int c = 0; c < model->columnCount(); ++c) {
+        Grid2->resizeColumnToContents(c);
+        Grid2->setColumnWidth(c, Grid2->columnWidth(c) + margin);
+    }
+}

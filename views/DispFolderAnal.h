@@ -5,20 +5,44 @@
 class TMainForm;
 class TableDataset;
 class TableModel;
+class DBNavigator;
+class QListWidget;
 class QTableView;
+class QTreeView;
 
-// A folder analysis result page.
+// A folder analysis result page, captioned "<disk>Folders": the folder
+// table in a grid over a navigator (bottom third), an empty tree (right
+// quarter) and an empty list (the rest).
 class TfrmDispAnal : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmDispAnal(TMainForm& main, QWidget* parent = nullptr);
 
+    // Shows the dataset through the data source, ordered by ID, columns
+    // fitted with a margin of 30.
     void setTable(TableDataset* ADO, TableModel* DS);
+    // Fits every column to its content with a margin of 50.
     void GridFit();
+    // The grid stops following the data source (the navigator keeps it).
+    void DisconnectGrid();
+    // The grid shows the data source again; columns fitted.
+    void ConnectGrid(TableModel* DS);
 
+    [[nodiscard]] TableDataset* dataset() const { return FADOTbl; }
+
+    QWidget* BottomPanel = nullptr;
     QTableView* Grid2 = nullptr;
+    DBNavigator* DBAdvGlowNavigator2 = nullptr;
+    QTreeView* TreeView1 = nullptr;
+    QListWidget* ListBox3 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitColumns(int margin);
+    void layoutPanes();
+
     TMainForm& m_main;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;

@@ -1,17 +1,39 @@
 #include "views/DispQXModel.h"
 
 #include "app/Main.h"
+#include "db/TableModel.h"
+#include "views/DBNavigator.h"
 
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
 TfrmDispQXModel::TfrmDispQXModel(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
     setObjectName(QStringLiteral("frmDispQXModel"));
     setWindowTitle(QStringLiteral("QX　Models"));
-    auto* layout = new QVBoxLayout(this);
-    Grid1 = new QTableView(this);
+    resize(1068, 611);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Grid1 = new QTableView(Panel1);
     Grid1->setObjectName(QStringLiteral("Grid1"));
-    layout->addWidget(Grid1);
+    Grid1->setAccessibleName(QStringLiteral("モデル一覧"));
+    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Grid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Grid1->verticalHeader()->setFixedWidth(20); // the fixed first column
+    Grid1->verticalHeader()->setDefaultSectionSize(22);
+    Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBAdvGlowNavigator1 = new DBNavigator(Panel1);
+    DBAdvGlowNavigator1->setObjectName(QStringLiteral("DBAdvGlowNavigator1"));
+    DBAdvGlowNavigator1->setGrid(Grid1);
+    layout->addWidget(Grid1, 1);
+    layout->addWidget(DBAdvGlowNavigator1);
+    outer->addWidget(Panel1);
 }
 
 void TfrmDispQXModel::ConnectDataBase(TableDataset* ADO, TableModel* DS, const QString& HDD) {
@@ -19,10 +41,26 @@ void TfrmDispQXModel::ConnectDataBase(TableDataset* ADO, TableModel* DS, const Q
     FHDDName = HDD;
     FADOTbl = ADO;
     FDSource = DS;
+    Grid1->setModel(DS);
+    GridFit();
+    DBAdvGlowNavigator1->setDataSource(DS);
 }
 
-void TfrmDispQXModel::DisconnectGrid() {}
+void TfrmDispQXModel::DisconnectGrid() {
+    Grid1->setModel(nullptr);
+}
 
-void TfrmDispQXModel::ConnectGrid() {}
+void TfrmDispQXModel::ConnectGrid() {
+    Grid1->setModel(FDSource);
+    GridFit();
+}
 
-void TfrmDispQXModel::GridFit() {}
+void TfrmDispQXModel::GridFit() {
+    QAbstractItemModel* model = Grid1->model();
+    if (model == nullptr)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        Grid1->resizeColumnToContents(c);
+        Grid1->setColumnWidth(c, Grid1->columnWidth(c) + 50);
+    }
+}

@@ -5,9 +5,11 @@
 class TMainForm;
 class TableDataset;
 class TableModel;
+class DBNavigator;
 class QTableView;
 
-// A model list page.
+// A model list page: one model table in a grid over a navigator. The
+// dataset and data source belong to the main window.
 class TfrmDispQXModel : public QWidget {
     Q_OBJECT
 public:
@@ -16,9 +18,14 @@ public:
     void ConnectDataBase(TableDataset* ADO, TableModel* DS, const QString& HDD);
     void DisconnectGrid();
     void ConnectGrid();
+    // Every column as wide as its widest content plus 50.
     void GridFit();
 
+    [[nodiscard]] QString tableName() const { return FHDDName; }
+
+    QWidget* Panel1 = nullptr;
     QTableView* Grid1 = nullptr;
+    DBNavigator* DBAdvGlowNavigator1 = nullptr;
 
 private:
     TMainForm& m_main;

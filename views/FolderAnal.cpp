@@ -2,26 +2,91 @@
 
 #include "app/Main.h"
 #include "views/DiskList.h"
+#include "views/DispFolderAnal.h"
+#include "views/LabelIcon.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// A flat button whose picture is its label; the label is its accessible name.
+QToolButton* imageButton(const QString& name, const QString& label, QWidget* parent) {
+    return labelButton(name, label, QColor(0x3a, 0x6e, 0xa5), parent);
+}
+
+} // namespace
 
 TfrmFolderAnal::TfrmFolderAnal(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
     setObjectName(QStringLiteral("frmFolderAnal"));
     setWindowTitle(QStringLiteral("フォルダー分析"));
     auto* layout = new QVBoxLayout(this);
-    cmbHDDName = new QComboBox(this);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("フォルダ-の分析"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* top = new QGridLayout(GroupBox1);
+    HDDLabel = new QLabel(QStringLiteral("HDD Name:"), GroupBox1);
+    HDDLabel->setObjectName(QStringLiteral("HDDLabel"));
+    cmbHDDName = new QComboBox(GroupBox1);
     cmbHDDName->setObjectName(QStringLiteral("cmbHDDName"));
     cmbHDDName->setEditable(true);
-    ListBox2 = new QListWidget(this);
+    cmbHDDName->setInsertPolicy(QComboBox::NoInsert); // typing chooses, never adds
+    cmbHDDName->setAccessibleName(QStringLiteral("HDD Name:"));
+    cmbHDDName->setAccessibleDescription(QStringLiteral("分析するディスク"));
+    HDDLabel->setBuddy(cmbHDDName);
+    btnAnal = imageButton(QStringLiteral("btnAnal"), QStringLiteral("フォルダー分析"), GroupBox1);
+    btnCancel = imageButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), GroupBox1);
+    top->addWidget(HDDLabel, 0, 0);
+    top->addWidget(cmbHDDName, 0, 1, 1, 2);
+    top->addWidget(btnAnal, 1, 1);
+    top->addWidget(btnCancel, 1, 2);
+    top->setColumnStretch(1, 1);
+    top->setColumnStretch(2, 1);
+    layout->addWidget(GroupBox1);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("機種検索"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto* bottom = new QVBoxLayout(GroupBox2);
+    btnModel =
+        imageButton(QStringLiteral("btnModel"), QStringLiteral("QXシリーズ機種検索"), GroupBox2);
+    ListBox2 = new QListWidget(GroupBox2);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    lblTotalPickup = new QLabel(this);
+    ListBox2->setAccessibleName(QStringLiteral("機種の候補"));
+    auto* countRow = new QHBoxLayout;
+    GradientLabel8 = new QLabel(QStringLiteral("ピックアップした件数:"), GroupBox2);
+    GradientLabel8->setObjectName(QStringLiteral("GradientLabel8"));
+    lblTotalPickup = new QLabel(QStringLiteral("0"), GroupBox2);
     lblTotalPickup->setObjectName(QStringLiteral("lblTotalPickup"));
-    layout->addWidget(cmbHDDName);
-    layout->addWidget(ListBox2, 1);
-    layout->addWidget(lblTotalPickup);
+    lblTotalPickup->setAccessibleName(QStringLiteral("ピックアップした件数:"));
+    GradientLabel8->setBuddy(lblTotalPickup);
+    countRow->addWidget(GradientLabel8);
+    countRow->addWidget(lblTotalPickup, 1);
+    auto* deleteRow = new QHBoxLayout;
+    GradientLabel10 = new QLabel(QStringLiteral("(チェックした機種を削除)"), GroupBox2);
+    GradientLabel10->setObjectName(QStringLiteral("GradientLabel10"));
+    btnDelete = imageButton(QStringLiteral("btnDelete"), QStringLiteral("削除"), GroupBox2);
+    deleteRow->addWidget(GradientLabel10, 1);
+    deleteRow->addWidget(btnDelete);
+    btnModelReg = imageButton(QStringLiteral("btnModelReg"), QStringLiteral("機種登録"), GroupBox2);
+    bottom->addWidget(btnModel);
+    bottom->addWidget(ListBox2, 1);
+    bottom->addLayout(countRow);
+    bottom->addLayout(deleteRow);
+    bottom->addWidget(btnModelReg);
+    layout->addWidget(GroupBox2, 1);
+
+    connect(btnAnal, &QToolButton::clicked, this, &TfrmFolderAnal::btnAnalClick);
+    connect(btnCancel, &QToolButton::clicked, this, &TfrmFolderAnal::btnCancelClick);
+    connect(btnModel, &QToolButton::clicked, this, &TfrmFolderAnal::btnModelClick);
+    connect(btnDelete, &QToolButton::clicked, this, &TfrmFolderAnal::btnDeleteClick);
+    connect(btnModelReg, &QToolButton::clicked, this, &TfrmFolderAnal::btnModelRegClick);
+    connect(cmbHDDName, &QComboBox::activated, this, &TfrmFolderAnal::cmbHDDNameChange);
 }
 
 void TfrmFolderAnal::setHDDName(const QStringList& list) {
@@ -30,4 +95,118 @@ void TfrmFolderAnal::setHDDName(const QStringList& list) {
 
 void TfrmFolderAnal::setTableName(const QString& tn) {
     DiskList::setTableName(cmbHDDName, tn);
+}
+
+void TfrmFolderAnal::setBusy(bool busy) {
+    m_busy = busy;
+    // Cancel stays usable; everything that starts work waits.
+    for (QToolButton* b : {btnAnal, btnModel, btnDelete, btnModelReg})
+        b->setEnabled(!busy);
+}
+
+QString TfrmFolderAnal::disk() const {
+    return DiskList::selected(cmbHDDName);
+}
+
+void TfrmFolderAnal::selectOwnTab() {
+    m_main.SetDockTab(QString::fromUtf8(OwnTab));
+}
+
+void TfrmFolderAnal::btnAnalClick() {
+    m_main.guard([this] {
+        if (m_busy)
+            return;
+        const QString D = disk();
+        if (D.isEmpty()) {
+            m_main.information(QString::fromUtf8(NoDiskMessage));
+            return;
+        }
+        const QString F = D + QStringLiteral("Folders");
+        m_main.setStatusText(0, QString());
+        auto* page = qobject_cast<TfrmDispAnal*>(m_main.findPage(F));
+        if (page != nullptr) {
+            m_main.FF = page;
+        } else {
+            page = new TfrmDispAnal(m_main, m_main.pager());
+            page->setWindowTitle(F);
+            m_main.addPage(page);
+            m_main.FF = page;
+            m_main.activatePage(F);
+        }
+        setBusy(true);
+        m_main.FolderAnalysys(D);
+        setBusy(false);
+        selectOwnTab();
+    });
+}
+
+void TfrmFolderAnal::btnCancelClick() {
+    m_main.guard([this] {
+        m_main.setStatusText(0, QString());
+        m_main.AutoCancel();
+        selectOwnTab();
+    });
+}
+
+void TfrmFolderAnal::cmbHDDNameChange() {
+    m_main.guard([this] {
+        const QString D = disk();
+        if (!D.isEmpty() && m_main.findPage(D) != nullptr)
+            m_main.activatePage(D);
+        selectOwnTab();
+    });
+}
+
+void TfrmFolderAnal::btnModelClick() {
+    m_main.guard([this] {
+        if (m_busy)
+            return;
+        m_main.setStatusText(0, QString());
+        FModelReg = false;
+        const QString F = disk() + QStringLiteral("Folders");
+        if (m_main.findPage(F) == nullptr) {
+            m_main.information(QString::fromUtf8(NoResultMessage));
+            return;
+        }
+        FModelReg = true;
+        setBusy(true);
+        try {
+            m_main.SearchQXModel(F);
+        } catch (...) {
+            // A search that failed (e.g. the folder table is gone) leaves a
+            // candidate list that belongs to no disk: it may not be registered.
+            FModelReg = false;
+            throw;
+        }
+        setBusy(false);
+    });
+}
+
+void TfrmFolderAnal::btnDeleteClick() {
+    m_main.guard([this] {
+        if (m_busy)
+            return;
+        m_main.setStatusText(0, QString());
+        for (int i = ListBox2->count() - 1; i >= 0; --i) {
+            if (ListBox2->item(i)->checkState() == Qt::Checked)
+                delete ListBox2->takeItem(i);
+        }
+        lblTotalPickup->setText(QString::number(ListBox2->count()));
+        selectOwnTab();
+    });
+}
+
+void TfrmFolderAnal::btnModelRegClick() {
+    m_main.guard([this] {
+        if (m_busy)
+            return;
+        m_main.setStatusText(0, QString());
+        const QString D = disk();
+        if (D.isEmpty()) {
+            m_main.information(QString::fromUtf8(NoDiskMessage));
+            return;
+        }
+        m_main.QXModelReg(D, FModelReg, ListBox2);
+        m_main.QXModelCreate(D);
+    });
 }

@@ -5,10 +5,13 @@
 
 class TMainForm;
 class QComboBox;
-class QListWidget;
+class QGroupBox;
 class QLabel;
+class QListWidget;
+class QToolButton;
 
-// The folder analysis tool window ("フォルダー分析").
+// The folder analysis tool window ("フォルダー分析"): picks a disk, starts
+// and cancels its analysis, and drives the model search and registration.
 class TfrmFolderAnal : public QWidget {
     Q_OBJECT
 public:
@@ -16,15 +19,41 @@ public:
 
     void setHDDName(const QStringList& list);
     void setTableName(const QString& tn);
-    // Busy mark: an analysis or model search started here is running.
-    void setBusy(bool busy) { m_busy = busy; }
+    // Busy mark: an analysis or model search started here is running; the
+    // buttons that start work refuse while it is set.
+    void setBusy(bool busy);
     [[nodiscard]] bool isBusy() const { return m_busy; }
+    [[nodiscard]] bool modelRegAllowed() const { return FModelReg; }
 
+    void btnAnalClick();
+    void btnCancelClick();
+    void cmbHDDNameChange();
+    void btnModelClick();
+    void btnDeleteClick();
+    void btnModelRegClick();
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* HDDLabel = nullptr;
     QComboBox* cmbHDDName = nullptr;
+    QToolButton* btnAnal = nullptr;
+    QToolButton* btnCancel = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QToolButton* btnModel = nullptr;
     QListWidget* ListBox2 = nullptr;
+    QLabel* GradientLabel8 = nullptr;
     QLabel* lblTotalPickup = nullptr;
+    QLabel* GradientLabel10 = nullptr;
+    QToolButton* btnDelete = nullptr;
+    QToolButton* btnModelReg = nullptr;
+
+    static constexpr auto OwnTab = "フォルダー分析";
+    static constexpr auto NoResultMessage = "登録結果が見つかりません。";
+    static constexpr auto NoDiskMessage = "ディスクを選択してください。";
 
 private:
+    [[nodiscard]] QString disk() const;
+    void selectOwnTab();
+
     TMainForm& m_main;
     bool FModelReg = false;
     bool m_busy = false;

@@ -1,0 +1,191 @@
+// Folder analysis and model search on a large disk table, timed side by side.
+//
+//   bench_folder [RECORDS=1000000] [REPS=3] [tree|unique]
+//   bench_folder CATALOG.mdb TABLE [REPS=3]   (a catalogue made by gen_catalog)
+//
+// The disk table is generated here: paths laid out like the walker
+// benchmark's tree (folders up to eight deep, 20-300 files each, one folder
+// in eight named QX-####, file names word_index.ext so that names repeat
+// across folders), or with every file name unique ("unique": every path is
+// accepted, the folder table gets as many rows as the disk).
+#include "app/ops/FolderAnalysis.h"
+#include "app/ops/ModelDetection.h"
+#include "app/ops/OperationHost.h"
+#include "app/ops/TableCreator.h"
+#include "db/Catalog.h"
+#include "db/SqlStatement.h"
+#include "db/TableDataset.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+// Processor time of this process: steadier than wall time on a shared machine.
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class QuietHost : public OperationHost {
+public:
+    // With TOBREL_BENCH_STEPS set, prints the time at which each status text appears.
+    QuietHost() : m_steps(qEnvironmentVariableIsSet("TOBREL_BENCH_STEPS")) { m_clock.start(); }
+    void setStatusText(int panel, const QString& text) override {
+        if (m_steps && panel == 0)
+            std::printf("  %7.3f s  cpu %7.3f s  %s\n", m_clock.elapsed() / 1000.0, cpuSeconds(),
+                        qPrintable(text));
+    }
+    void setProgressMode(bool) override {}
+    void setProgress(int) override {}
+    void information(const QString&) override {}
+    void warning(const QString& text) override {
+        std::fprintf(stderr, "warning: %s\n", qPrintable(text));
+    }
+    bool confirm(const QString&) override { return true; }
+    bool cancelRequested() const override { return false; }
+    void clearCancel() override {}
+    void processEvents() override { QCoreApplication::processEvents(); }
+
+private:
+    bool m_steps;
+    QElapsedTimer m_clock;
+};
+
+struct Rng {
+    quint64 s;
+    quint64 next() {
+        quint64 z = (s += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int range(int lo, int hi) { return lo + int(next() % quint64(hi - lo + 1)); }
+};
+
+const char* const words[] = {"report", "IMG",  "data",   "backup", "Project",  "notes",
+                             "写真",   "資料", "議事録", "旅行",   "ファイル", "テスト"};
+const char* const exts[] = {".jpg", ".txt", ".pdf", ".docx", ".mp3", ".png", "", ".JPG"};
+const char* const folders[] = {"Documents", "写真", "Music",       "資料",         "Work",
+                               "old files", "2014", "Bob's stuff", "プロジェクト", "misc"};
+
+void makeDisk(Catalog& c, qint64 records, bool unique) {
+    c.exec(TableCreator::createStatement("Disk", TableCreator::diskColumnLines()));
+    SqlStatement ins(c.handle(), "INSERT INTO Disk VALUES (?,?,?,?,?,?,?)");
+    Rng r{quint64(records) * 7919u + 1};
+    std::deque<std::pair<std::string, int>> queue;
+    int top = 0;
+    qint64 id = 0;
+    c.begin();
+    auto folderName = [&](int i) {
+        if (r.range(0, 7) == 0)
+            return "QX-" + std::to_string(1000 + r.range(0, 8999));
+        return std::string(folders[r.next() % 10]) + " " + std::to_string(i);
+    };
+    while (id < records) {
+        if (queue.empty())
+            queue.emplace_back("/media/u/BACKUP/" + folderName(top++), 1);
+        auto [dir, depth] = queue.front();
+        queue.pop_front();
+        const int files = int(std::min<qint64>(r.range(20, 300), records - id));
+        for (int i = 0; i < files; ++i, ++id) {
+            const std::string name = std::string(words[r.next() % 12]) + "_" +
+                                     std::to_string(unique ? id : i) + exts[r.next() % 8];
+            const std::string path = dir + "/" + name;
+            ins.reset();
+            ins.bindInt(1, id);
+            ins.bindText(2, "Disk");
+            ins.bindText(3, "/media/u/BACKUP/");
+            ins.bindText(4, QString::fromStdString(path));
+            ins.bindText(5, QString::fromStdString(name));
+            ins.bindText(6, "0");
+            ins.bindText(7, QString());
+            ins.run();
+        }
+        if (depth < 8) {
+            const int subs = r.range(1, 5);
+            for (int i = 0; i < subs; ++i)
+                queue.emplace_back(dir + "/" + folderName(i), depth + 1);
+        }
+    }
+    c.commit();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long peakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const bool given = argc > 2 && QByteArray(argv[1]).endsWith(".mdb");
+    const qint64 records = !given && argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    const int reps = std::max(1, argc > (given ? 3 : 2) ? atoi(argv[given ? 3 : 2]) : 3);
+    const bool unique = !given && argc > 3 && QByteArray(argv[3]) == "unique";
+    const QString disk = given ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("Disk");
+
+    QTemporaryDir dir;
+    Catalog c;
+    if (c.open(given ? QString::fromLocal8Bit(argv[1]) : dir.filePath("Vinmark.mdb")) ==
+        Catalog::OpenResult::Failed)
+        return 1;
+    QElapsedTimer t;
+    t.start();
+    if (!given) {
+        makeDisk(c, records, unique);
+        std::printf("generated %lld records (%s) in %.2f s\n", records, unique ? "unique" : "tree",
+                    t.elapsed() / 1000.0);
+    }
+
+    QuietHost host;
+    TableDataset folders(c);
+    std::vector<double> analysis, search, analysisCpu, searchCpu;
+    int accepted = 0, found = 0;
+    for (int i = 0; i < reps; ++i) {
+        folders.setSortById(true); // as the result page orders it
+        FolderAnalysis op(c, host, folders);
+        t.restart();
+        double cpu = cpuSeconds();
+        if (op.FolderAnalysys(disk) != FolderAnalysis::Outcome::Finished)
+            return 1;
+        analysis.push_back(t.elapsed() / 1000.0);
+        analysisCpu.push_back(cpuSeconds() - cpu);
+        accepted = op.Grid1().rowCount() - 1;
+
+        ModelDetection md(c, host, folders);
+        t.restart();
+        cpu = cpuSeconds();
+        if (md.QXModelSerch(disk + "Folders") != ModelDetection::Outcome::Finished)
+            return 1;
+        search.push_back(t.elapsed() / 1000.0);
+        searchCpu.push_back(cpuSeconds() - cpu);
+        found = int(md.candidates().size());
+        std::printf("run %d: analysis %.2f s (cpu %.2f), model search %.2f s (cpu %.2f)\n", i + 1,
+                    analysis.back(), analysisCpu.back(), search.back(), searchCpu.back());
+    }
+    std::printf("folder table rows %d, models %d\n", accepted, found);
+    std::printf("median: folder analysis %.2f s (cpu %.2f), model search %.2f s (cpu %.2f); "
+                "peak RSS %ld MB\n",
+                median(analysis), median(analysisCpu), median(search), median(searchCpu),
+                peakRssMb());
+    return 0;
+}

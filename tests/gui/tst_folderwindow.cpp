@@ -1,0 +1,391 @@
+// The folder analysis window driven as a user would: analysis, cancel, the
+// result pages, the model search and registration.
+#include "GuiTestUtil.h"
+
+#include "app/ops/TableCreator.h"
+#include "db/Catalog.h"
+#include "db/SqlStatement.h"
+#include "views/DBNavigator.h"
+#include "views/DiskList.h"
+#include "views/DispFolderAnal.h"
+#include "views/DispQXModel.h"
+#include "views/FolderAnal.h"
+#include "views/HDDFormUnit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+// Fills the catalogue before start-up: disk name -> paths.
+void prepare(const QString& file, const QList<QPair<QString, QStringList>>& disks) {
+    Catalog c;
+    QVERIFY(c.open(file) != Catalog::OpenResult::Failed);
+    for (const auto& [name, paths] : disks) {
+        c.exec(TableCreator::createStatement(name, TableCreator::diskColumnLines()));
+        c.begin();
+        SqlStatement ins(c.handle(), QStringLiteral("INSERT INTO %1 (ID, HDDName, DRIVEName, "
+                                                    "Path) VALUES (?,?,?,?)")
+                                         .arg(name));
+        for (int i = 0; i < paths.size(); ++i) {
+            ins.reset();
+            ins.bindInt(1, i);
+            ins.bindText(2, name);
+            ins.bindText(3, QStringLiteral("D:\\"));
+            ins.bindText(4, paths.at(i));
+            ins.run();
+        }
+        c.commit();
+    }
+    c.disconnect();
+}
+
+QStringList manyPaths(int n, bool unique) {
+    QStringList paths;
+    paths.reserve(n);
+    for (int i = 0; i < n; ++i)
+        paths.append(QStringLiteral("D:\\dir%1\\QX-%2\\file%3.txt")
+                         .arg(i % 50)
+                         .arg(i % 7)
+                         .arg(unique ? i : i % 10));
+    return paths;
+}
+
+const QStringList Worked{"D:\\a\\x.txt", "D:\\a\\b\\y.txt", "D:\\c\\x.txt", "D:\\c\\a"};
+
+struct Fixture : AppFixture {
+    TfrmFolderAnal* w = nullptr;
+    explicit Fixture(const QList<QPair<QString, QStringList>>& disks) {
+        prepare(catalogPath(), disks);
+        start();
+        w = main->forms().frmFolderAnal;
+    }
+    void choose(const QString& disk) {
+        w->cmbHDDName->setCurrentIndex(w->cmbHDDName->findText(disk));
+    }
+    void click(QToolButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    [[nodiscard]] int pagesCaptioned(const QString& caption) const {
+        int n = 0;
+        for (int i = 0; i < main->pager()->count(); ++i)
+            n += main->pager()->tabText(i) == caption ? 1 : 0;
+        return n;
+    }
+    [[nodiscard]] QString currentPage() const {
+        return main->pager()->tabText(main->pager()->currentIndex());
+    }
+    [[nodiscard]] QStringList candidates() const {
+        QStringList out;
+        for (int i = 0; i < w->ListBox2->count(); ++i)
+            out.append(w->ListBox2->item(i)->text());
+        return out;
+    }
+};
+
+} // namespace
+
+class TestFolderWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dockedAsFifthTabWithDisks();
+    void analysisShowsResultPage();
+    void analysingTwiceKeepsOnePage();
+    void searchFilterDoesNotNarrowAnalysis();
+    void noDiskChosen();
+    void cancelWhileReadingKeepsOldTable();
+    void cancelWhileWritingKeepsPartialTable();
+    void secondStartIsRefusedWhileBusy();
+    void modelSearchNeedsResultPage();
+    void failedModelSearchForbidsRegistration();
+    void modelSearchDeleteAndRegister();
+    void cancelledModelSearchShowsWholeTable();
+    void registrationWithoutPermissionWritesNothing();
+    void modelCreateAcceptsDiskOrTableName();
+    void resultWindowPanes();
+};
+
+void TestFolderWindow::dockedAsFifthTabWithDisks() {
+    Fixture f({{"D", Worked}, {"E", {"D:\\e.txt"}}, {"DFolders", {}}, {"DModel", {}}});
+    QCOMPARE(f.main->dockTabTexts().value(4), QStringLiteral("フォルダー分析"));
+    QCOMPARE(DiskList::entries(f.w->cmbHDDName), (QStringList{"D", "E"}));
+    QCOMPARE(f.w->cmbHDDName->currentText(), QStringLiteral("D"));
+    QCOMPARE(f.w->lblTotalPickup->text(), QStringLiteral("0"));
+    QCOMPARE(f.w->btnAnal->accessibleName(), QStringLiteral("フォルダー分析"));
+}
+
+void TestFolderWindow::analysisShowsResultPage() {
+    Fixture f({{"D", Worked}});
+    MessageBoxAnswerer boxes;
+    f.click(f.w->btnAnal);
+    QCOMPARE(boxes.texts, QStringList{"D"});
+    QCOMPARE(f.pagesCaptioned("DFolders"), 1);
+    QCOMPARE(f.currentPage(), QStringLiteral("DFolders"));
+    QVERIFY(f.main->FF);
+    QTableView* grid = f.main->FF->Grid2;
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->columnCount(), 7);
+    QCOMPARE(grid->model()->index(1, 5).data().toString(), QStringLiteral("y.txt"));
+    QVERIFY(f.main->statusText(0).startsWith(" 登録終了：... Errusped Time(sec) = "));
+    QVERIFY(!f.main->progressShown());
+    QCOMPARE(f.main->currentDockTab(), QStringLiteral("フォルダー分析"));
+    // The browser shows the analysed disk.
+    QCOMPARE(f.main->MF->windowTitle(), QStringLiteral("D"));
+    QVERIFY(f.w->btnAnal->isEnabled());
+}
+
+void TestFolderWindow::analysingTwiceKeepsOnePage() {
+    Fixture f({{"D", Worked}, {"E", {"D:\\q\\e.txt", "D:\\q\\f.txt"}}});
+    MessageBoxAnswerer boxes;
+    f.click(f.w->btnAnal);
+    TfrmDispAnal* first = f.main->FF;
+    f.click(f.w->btnAnal);
+    QCOMPARE(f.pagesCaptioned("DFolders"), 1);
+    QCOMPARE(f.main->FF.data(), first);
+
+    f.choose("E");
+    f.click(f.w->btnAnal);
+    QCOMPARE(f.pagesCaptioned("EFolders"), 1);
+    QVERIFY(f.main->FF.data() != first);
+    // Both pages show the folder table opened last.
+    QCOMPARE(first->Grid2->model()->rowCount(), 2);
+    QCOMPARE(first->Grid2->model()->index(0, 1).data().toString(), QStringLiteral("E"));
+    QCOMPARE(boxes.texts, (QStringList{"D", "D", "E"}));
+}
+
+void TestFolderWindow::searchFilterDoesNotNarrowAnalysis() {
+    Fixture f({{"D", Worked}});
+    MessageBoxAnswerer boxes;
+    // A keyword search leaves its filter on the browser's dataset.
+    f.main->ADOTable1->setFilter("path", "*y.txt*");
+    f.main->ADOTable1->setFiltered(true);
+    f.click(f.w->btnAnal);
+    QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DFolders").toInt(), 2);
+}
+
+void TestFolderWindow::noDiskChosen() {
+    Fixture f({{"D", Worked}});
+    MessageBoxAnswerer boxes;
+    f.w->cmbHDDName->setEditText("Typed");
+    f.click(f.w->btnAnal);
+    f.click(f.w->btnModelReg);
+    QCOMPARE(boxes.texts,
+             (QStringList{"ディスクを選択してください。", "ディスクを選択してください。"}));
+    QVERIFY(!f.main->catalog().hasTable("TypedFolders"));
+    QVERIFY(!f.main->catalog().hasTable("Model"));
+}
+
+void TestFolderWindow::cancelWhileReadingKeepsOldTable() {
+    Fixture f({{"D", manyPaths(300000, false)}});
+    MessageBoxAnswerer boxes;
+    f.main->catalog().exec("CREATE TABLE DFolders (ID INT, Path VARCHAR)");
+    f.main->catalog().exec("INSERT INTO DFolders VALUES (7, 'old')");
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, this, [&] {
+        if (f.main->statusText(0).contains("Step1/3"))
+            f.click(f.w->btnCancel);
+    });
+    canceller.start(1);
+    f.click(f.w->btnAnal);
+    canceller.stop();
+    QCOMPARE(boxes.texts, (QStringList{"D", "フォルダー名の抽出が中止されました"}));
+    QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DFolders").toInt(), 1);
+    QVERIFY(!f.main->GetCancel());
+    QVERIFY(!f.main->progressShown());
+    QVERIFY(f.w->btnAnal->isEnabled());
+}
+
+void TestFolderWindow::cancelWhileWritingKeepsPartialTable() {
+    Fixture f({{"D", manyPaths(60000, true)}});
+    MessageBoxAnswerer boxes;
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, this, [&] {
+        if (f.main->statusText(0).contains("Step3/3"))
+            f.click(f.w->btnCancel);
+    });
+    canceller.start(1);
+    f.click(f.w->btnAnal);
+    canceller.stop();
+    QCOMPARE(boxes.texts, (QStringList{"D", "フォルダーの登録がキャンセルされました"}));
+    QCOMPARE(f.main->statusText(0), QStringLiteral(" 登録中断：... "));
+    const int written = f.main->catalog().scalar("SELECT count(*) FROM DFolders").toInt();
+    QVERIFY2(written > 0 && written < 60000, qPrintable(QString::number(written)));
+    // Written in order from ID 0, nothing missing in between.
+    QCOMPARE(f.main->catalog().scalar("SELECT max(ID) FROM DFolders").toInt(), written - 1);
+    QVERIFY(!f.main->catalog().inTransaction());
+}
+
+void TestFolderWindow::secondStartIsRefusedWhileBusy() {
+    Fixture f({{"D", manyPaths(300000, false)}});
+    MessageBoxAnswerer boxes;
+    bool sawDisabled = false;
+    bool tried = false;
+    QTimer poke;
+    connect(&poke, &QTimer::timeout, this, [&] {
+        if (!tried && f.main->statusText(0).contains("Step")) {
+            tried = true;
+            sawDisabled = !f.w->btnAnal->isEnabled() && !f.w->btnModel->isEnabled() &&
+                          !f.w->btnModelReg->isEnabled() && f.w->btnCancel->isEnabled();
+            f.w->btnAnalClick(); // even past the disabled button
+            f.w->btnModelClick();
+        }
+    });
+    poke.start(1);
+    f.click(f.w->btnAnal);
+    poke.stop();
+    QVERIFY(tried);
+    QVERIFY(sawDisabled);
+    QCOMPARE(boxes.texts, QStringList{"D"});
+    QVERIFY(f.w->btnAnal->isEnabled());
+}
+
+void TestFolderWindow::modelSearchNeedsResultPage() {
+    Fixture f({{"D", Worked}});
+    MessageBoxAnswerer boxes;
+    new QListWidgetItem("kept", f.w->ListBox2);
+    f.click(f.w->btnModel);
+    QCOMPARE(boxes.texts, QStringList{"登録結果が見つかりません。"});
+    QVERIFY(!f.w->modelRegAllowed());
+    QCOMPARE(f.candidates(), QStringList{"kept"});
+}
+
+void TestFolderWindow::failedModelSearchForbidsRegistration() {
+    Fixture f({{"D", Worked}});
+    MessageBoxAnswerer boxes;
+    f.click(f.w->btnAnal);
+    f.main->ADOTable3->close();
+    f.main->catalog().exec("DROP TABLE DFolders");
+    f.click(f.w->btnModel);
+    QCOMPARE(boxes.texts.size(), 2); // the disk name, then the error
+    QVERIFY(boxes.texts.last().contains("DFolders"));
+    QVERIFY(!f.w->modelRegAllowed());
+    QVERIFY(f.w->btnModel->isEnabled());
+    f.click(f.w->btnModelReg);
+    QVERIFY(!f.main->catalog().hasTable("DModel"));
+}
+
+void TestFolderWindow::modelSearchDeleteAndRegister() {
+    Fixture f({{"D",
+                {"D:\\QX-100\\a.txt", "D:\\QX-100\\b.txt", "D:\\data\\c.txt", "D:\\QX-200\\d.txt",
+                 "D:\\x\\QX-300\\e.txt", "D:\\x\\QX-a\\f.txt"}}});
+    MessageBoxAnswerer boxes;
+    f.click(f.w->btnAnal);
+    f.click(f.w->btnModel);
+    QCOMPARE(f.candidates(), (QStringList{"QX-100", "QX-200", "QX-300", "QX-a"}));
+    QCOMPARE(f.w->lblTotalPickup->text(), QStringLiteral("4"));
+    QCOMPARE(f.w->ListBox2->currentRow(), 0);
+    QCOMPARE(f.main->statusText(0), QStringLiteral(" フォルダー検出終了 "));
+    QCOMPARE(f.main->currentDockTab(), QStringLiteral("テーブルの切り替え"));
+    QCOMPARE(f.main->FF->Grid2->model()->rowCount(), 6); // attached again, unfiltered
+
+    // Removing with nothing ticked changes nothing but the count.
+    f.click(f.w->btnDelete);
+    QCOMPARE(f.w->ListBox2->count(), 4);
+    f.w->ListBox2->item(1)->setCheckState(Qt::Checked);
+    f.click(f.w->btnDelete);
+    QCOMPARE(f.candidates(), (QStringList{"QX-100", "QX-300", "QX-a"}));
+    QCOMPARE(f.w->lblTotalPickup->text(), QStringLiteral("3"));
+    QCOMPARE(f.main->currentDockTab(), QStringLiteral("フォルダー分析"));
+
+    // A ticked entry is registered as well.
+    f.w->ListBox2->item(2)->setCheckState(Qt::Checked);
+    f.click(f.w->btnModelReg);
+    QCOMPARE(boxes.texts.last(), QStringLiteral("Model登録終了"));
+    QCOMPARE(f.main->statusText(0), QStringLiteral(" Model登録終了 "));
+    QCOMPARE(f.main->catalog().scalar("SELECT group_concat(ID || ModelName, ',') FROM DModel"),
+             QVariant("0QX-100,1QX-300,2QX-a"));
+    QCOMPARE(f.pagesCaptioned("DModel"), 1);
+    QCOMPARE(f.currentPage(), QStringLiteral("DModel"));
+    QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 3);
+
+    // Registering again replaces the rows and reuses the page.
+    delete f.w->ListBox2->takeItem(0);
+    f.click(f.w->btnModelReg);
+    QCOMPARE(f.pagesCaptioned("DModel"), 1);
+    QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DModel").toInt(), 2);
+    QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 2);
+}
+
+void TestFolderWindow::cancelledModelSearchShowsWholeTable() {
+    QStringList paths;
+    for (int i = 0; i < 40000; ++i)
+        paths.append(QStringLiteral("D:\\QX-%1\\f%2.txt").arg(i).arg(i));
+    Fixture f({{"D", paths}});
+    MessageBoxAnswerer boxes;
+    f.click(f.w->btnAnal);
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, this, [&] {
+        if (f.main->statusText(0).contains("folder1"))
+            f.click(f.w->btnCancel);
+    });
+    canceller.start(1);
+    f.click(f.w->btnModel);
+    canceller.stop();
+    QCOMPARE(boxes.texts.last(), QStringLiteral("モデルの抽出が中止されました"));
+    QVERIFY(f.w->ListBox2->count() < 40000);
+    QCOMPARE(f.w->lblTotalPickup->text(), QStringLiteral("0"));
+    QVERIFY(!f.main->progressShown());
+    QCOMPARE(f.main->FF->Grid2->model()->rowCount(), 40000);
+    QVERIFY(!f.main->ADOTable3->isFiltered());
+}
+
+void TestFolderWindow::registrationWithoutPermissionWritesNothing() {
+    Fixture f({{"D", Worked}});
+    MessageBoxAnswerer boxes;
+    new QListWidgetItem("QX-1", f.w->ListBox2);
+    f.main->QXModelReg("D", false, f.w->ListBox2);
+    QVERIFY(boxes.texts.isEmpty());
+    QVERIFY(!f.main->catalog().hasTable("DModel"));
+}
+
+void TestFolderWindow::modelCreateAcceptsDiskOrTableName() {
+    Fixture f({{"D", Worked}});
+    MessageBoxAnswerer boxes;
+    f.main->catalog().exec(
+        TableCreator::createStatement("DModel", TableCreator::modelColumnLines()));
+    f.main->catalog().exec("INSERT INTO DModel VALUES (0, 'D', 'QX-9')");
+    f.main->QXModelCreate("D");
+    QCOMPARE(f.pagesCaptioned("DModel"), 1);
+    TfrmDispQXModel* page = f.main->QXModel;
+    QCOMPARE(page->Grid1->model()->rowCount(), 1);
+    f.main->QXModelCreate("DModel");
+    QCOMPARE(f.pagesCaptioned("DModel"), 1);
+    QCOMPARE(f.main->QXModel.data(), page);
+    QCOMPARE(f.currentPage(), QStringLiteral("DModel"));
+
+    // A model table that does not exist: an empty page under its name.
+    f.main->QXModelCreate("E");
+    QCOMPARE(f.pagesCaptioned("EModel"), 1);
+    QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 0);
+    // Showing D again uses D's own page and leaves E's caption alone.
+    f.main->QXModelCreate("D");
+    QCOMPARE(f.pagesCaptioned("EModel"), 1);
+    QCOMPARE(f.pagesCaptioned("DModel"), 1);
+    QCOMPARE(page->Grid1->model()->rowCount(), 1);
+    QVERIFY(boxes.texts.isEmpty());
+}
+
+void TestFolderWindow::resultWindowPanes() {
+    Fixture f({{"D", Worked}});
+    MessageBoxAnswerer boxes;
+    f.click(f.w->btnAnal);
+    TfrmDispAnal* r = f.main->FF;
+    r->resize(800, 601);
+    QCOMPARE(r->BottomPanel->geometry(), QRect(0, 401, 800, 200));
+    QCOMPARE(r->TreeView1->geometry(), QRect(600, 0, 200, 401));
+    QCOMPARE(r->ListBox3->geometry(), QRect(0, 0, 600, 401));
+    QCOMPARE(r->TreeView1->model(), nullptr);
+    QCOMPARE(r->ListBox3->count(), 0);
+
+    // setTable fits with 30, GridFit with 50.
+    r->setTable(f.main->ADOTable3.get(), f.main->DataSource3);
+    const int narrow = r->Grid2->columnWidth(6);
+    r->GridFit();
+    QCOMPARE(r->Grid2->columnWidth(6), narrow + 20);
+    QCOMPARE(r->DBAdvGlowNavigator2->dataSource(), f.main->DataSource3);
+}
+
+QTEST_MAIN(TestFolderWindow)
+#include "tst_folderwindow.moc"
