@@ -13,6 +13,7 @@
 #include "db/DbError.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,7 +93,8 @@ void TMainForm::buildLayout() {
     DispDockMenu->addAction(QStringLiteral("検索表示"), this, &TMainForm::DispSearchClick);
     DispDockMenu->addAction(QStringLiteral("テーブル切り替え表示"), this,
                             &TMainForm::DispTableChangeClick);
-    DispDockMenu->addAction(QStringLiteral("テーブル削除表示"), this, &TMainForm::DispDeltableClick);
+    DispDockMenu->addAction(QStringLiteral("テーブル削除表示"), this,
+                            &TMainForm::DispDeltableClick);
     DispDockMenu->addAction(QStringLiteral("フォルダー分析表示"), this,
                             &TMainForm::DispFolderAnalClick);
     btnDispDock->setMenu(DispDockMenu);
@@ -177,6 +180,14 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (m_handlerDepth > 0 && !m_closing) {
+        // A long operation is running inside a handler: closing the catalogue
+        // under it would lose its work. Stop it and close once it has returned.
+        AutoCancel();
+        event->ignore();
+        QTimer::singleShot(50, this, [this] { close(); });
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }
@@ -279,8 +290,9 @@ void TMainForm::DispFolderAnalClick() {
 // --- pages --------------------------------------------------------------------
 
 void TMainForm::addPage(QWidget* window) {
+    // A window docked and shown as a page is the page in front.
     const int index = AdvOfficePager1->addTab(window, window->windowTitle());
-    Q_UNUSED(index);
+    AdvOfficePager1->setCurrentIndex(index);
     connect(window, &QWidget::windowTitleChanged, this, [this, window](const QString& title) {
         const int i = AdvOfficePager1->indexOf(window);
         if (i >= 0)
@@ -377,7 +389,15 @@ void TMainForm::processEvents() {
 // --- the general error display -------------------------------------------------------
 
 void TMainForm::guard(const std::function<void()>& handler) {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    };
     try {
+        const Depth depth(m_handlerDepth);
         handler();
     } catch (const std::exception& e) {
         resetAfterError();

@@ -61,7 +61,7 @@ public:
     // Where the catalogue lives and whether start-up runs the update wizard;
     // tests point it at a temporary folder and skip the wizard and the waits.
     struct Options {
-        QString folder;          // default: the executable's folder
+        QString folder; // default: the executable's folder
         bool updateWizard = true;
         bool startupWaits = true; // the three 100 ms waits of the splash screen
     };
@@ -159,6 +159,9 @@ public:
     [[nodiscard]] QTabWidget* pager() const { return AdvOfficePager1; }
     [[nodiscard]] DetectionList& detectionList() { return *m_detection; }
 
+    // True once the catalogue opened at start-up: only then is it compacted on close.
+    [[nodiscard]] bool catalogReady() const { return m_catalogReady; }
+
     // The shared cancel flag.
     bool fCancel = false;
     // Number of tables before a new registration.
@@ -195,6 +198,10 @@ public:
     QProgressBar* StatusPanel1Progress = nullptr;
     QLabel* StatusPanel2 = nullptr;
 
+Q_SIGNALS:
+    // The splash screen's progress during start-up (30, 50, 100).
+    void splashProgressChanged(int percent);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -220,6 +227,12 @@ private:
     bool m_closing = false;
     DetectionList* m_detection = nullptr;
     QList<QDockWidget*> m_docks;
+
+    // --- state of start-up and shutdown (app/MainStartup.cpp) ---
+    void runUpdateWizard();
+    void setSplashProgress(class TSplash* splash, int percent);
+    bool m_catalogReady = false;
+    int m_handlerDepth = 0; // guard() nesting: > 0 while a handler runs
 
     // --- state of the scan and registration (app/MainRegistration.cpp) ---
 

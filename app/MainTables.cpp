@@ -31,10 +31,12 @@ void TMainForm::HDDTableCreate(const QString& lst) {
 }
 
 void TMainForm::AllHDDTableCreate(const QString& lst) {
+    // The table is made anew (emptied) for every all-disk search.
     (void)CreateTable(lst);
     ADOTable5->close();
     ADOTable5->setTableName(lst);
     ADOTable5->open();
+    // Every search adds one more page; earlier ones stay.
     MF2 = new TformHDD(*this, AdvOfficePager1);
     MF2->setTable(ADOTable5.get(), DataSource5);
     MF2->setWindowTitle(lst);
