@@ -273,12 +273,17 @@ void TMainForm::DispAutoRegClick() {
 
 void TMainForm::DispSearchClick() {
     dockTool(m_forms.SearchFrm);
+    if (m_forms.SearchFrm != nullptr)
+        m_forms.SearchFrm->setTableList(FList);
 }
 
 void TMainForm::DispTableChangeClick() {
     dockTool(m_forms.formTableChange);
+    if (m_forms.formTableChange != nullptr)
+        m_forms.formTableChange->setTableList(FList);
 }
 
+// Its disk list is left as it is.
 void TMainForm::DispDeltableClick() {
     dockTool(m_forms.frmDeletetable);
 }

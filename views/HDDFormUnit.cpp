@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -255,9 +256,20 @@ void TformHDD::onDatasetRow(int row) {
 void TformHDD::onGridRow(int row) {
     if (m_syncing || FADOTbl == nullptr || !FADOTbl->isOpen() || row == FADOTbl->currentRow())
         return;
-    m_main.guard([&] {
-        postPendingEdit();
-        FADOTbl->setCurrentRow(row);
+    const auto state = FADOTbl->state();
+    if (state != TableDataset::State::Edit && state != TableDataset::State::Insert) {
+        m_main.guard([&] { FADOTbl->setCurrentRow(row); });
+        return;
+    }
+    // Posting may re-read the table and reset the grid's model: not inside
+    // the view's own mouse handling, but right after it.
+    QTimer::singleShot(0, this, [this, row] {
+        if (FADOTbl == nullptr || !FADOTbl->isOpen())
+            return;
+        m_main.guard([&] {
+            postPendingEdit();
+            FADOTbl->setCurrentRow(row);
+        });
     });
 }
 
@@ -431,14 +443,15 @@ QString TformHDD::reRootedPath(const QString& path, const QString& driveName, co
         return path;
     QString rest;
     static const QRegularExpression letterDrive(QStringLiteral("^[A-Za-z]:\\\\"));
-    if (!driveName.isEmpty() && path.startsWith(driveName)) {
+    const bool oldForm = letterDrive.match(path).hasMatch();
+    if (!driveName.isEmpty() && path.startsWith(driveName))
         rest = path.mid(driveName.size());
-    } else if (letterDrive.match(path).hasMatch()) {
+    else if (oldForm)
         rest = path.mid(3);
-        rest.replace(u'\\', u'/');
-    } else {
+    else
         return path;
-    }
+    if (oldForm)
+        rest.replace(u'\\', u'/');
     while (rest.startsWith(u'/'))
         rest.remove(0, 1);
     return root.endsWith(u'/') ? root + rest : root + u'/' + rest;
