@@ -92,7 +92,9 @@ void TMainForm::FormShow() {
 
     setSplashProgress(&splash, 100);
     activateWindow();
-    splash.finish(this);
+    // Not finish(this): that waits up to a second for the window, which is
+    // being shown by this very sequence.
+    splash.close();
     SetDockTab(QStringLiteral("自動登録"));
 }
 

@@ -142,7 +142,7 @@ void TformHDD::buildLayout() {
     lower->setSpacing(0);
     DBGrid1 = new QTableView(LowerPanel);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAccessibleName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("レコード一覧"));
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
