@@ -18,9 +18,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QToolButton>
@@ -70,6 +70,7 @@ private Q_SLOTS:
     void foreignFileIsReportedAndNeverTouched();
     void closeCompactsAndKeepsEveryRow_data();
     void closeCompactsAndKeepsEveryRow();
+    void compactionFailureReportsAndStillCloses_data();
     void compactionFailureReportsAndStillCloses();
     void closeDuringAnOperationWaitsForIt();
     void errorDisplayResetsWhatTheHandlerSet();
@@ -297,24 +298,41 @@ void TestStartup::closeCompactsAndKeepsEveryRow() {
         QStringLiteral("/media/u/D/dir/file5.txt"));
 }
 
-// temp.mdb cannot be cleared (a folder of that name): compaction fails, the
-// user is told, the catalogue stays as it was and the window still closes.
+// Compaction fails: the user is told, the catalogue stays as it was, no
+// temp.mdb is left where it could be removed, and the window still closes.
+void TestStartup::compactionFailureReportsAndStillCloses_data() {
+    QTest::addColumn<bool>("tempIsAFolder"); // else another program holds the file locked
+    QTest::newRow("temp.mdb cannot be cleared") << true;
+    QTest::newRow("catalogue locked by another program") << false;
+}
+
 void TestStartup::compactionFailureReportsAndStillCloses() {
+    QFETCH(bool, tempIsAFolder);
     AppFixture app;
     {
         CatalogFiller fill(app.catalogPath());
         fill.disk(QStringLiteral("Disk1"), 20);
     }
-    QVERIFY(QDir(app.dir.path()).mkpath(QStringLiteral("temp.mdb/inside")));
+    if (tempIsAFolder)
+        QVERIFY(QDir(app.dir.path()).mkpath(QStringLiteral("temp.mdb/inside")));
     MessageBoxAnswerer boxes;
     app.start();
     app.main->ADOConnection1.disconnect(); // every handle closed: the hash is the file's
     const QByteArray before = fileHash(app.catalogPath());
+    std::unique_ptr<CatalogFiller> other;
+    if (!tempIsAFolder) {
+        other = std::make_unique<CatalogFiller>(app.catalogPath());
+        other->catalog().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
     app.main->close();
     QTRY_COMPARE(boxes.texts.size(), 1);
     QVERIFY(boxes.texts.first().contains(QStringLiteral("コンパクト化に失敗しました")));
-    QVERIFY(boxes.texts.first().contains(QStringLiteral("temp.mdb")));
+    if (tempIsAFolder)
+        QVERIFY(boxes.texts.first().contains(QStringLiteral("temp.mdb")));
+    else
+        QVERIFY(!QFileInfo::exists(app.dir.filePath(QStringLiteral("temp.mdb"))));
     QVERIFY(!app.main->isVisible());
+    other.reset();
     QCOMPARE(fileHash(app.catalogPath()), before);
     CatalogFiller after(app.catalogPath());
     QCOMPARE(after.catalog().scalar(QStringLiteral("SELECT count(*) FROM Disk1")).toInt(), 20);
