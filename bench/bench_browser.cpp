@@ -2,8 +2,10 @@
 //
 //   bench_browser DIR [ROWS] [TABLES] [REPS]
 //
-// Makes DIR/Vinmark.mdb once (a disk table "Big" of ROWS records, default
-// 1,000,000, and TABLES - 1 small disk tables, default 200 in all), then per
+// Uses DIR/Vinmark.mdb when it holds a disk table "Big" (e.g. made by
+// gen_catalog: gen_catalog DIR/Vinmark.mdb Big:1000000 Disk001:100 ...);
+// otherwise makes it once (a disk table "Big" of ROWS records, default
+// 1,000,000, and TABLES - 1 small disk tables, default 200 in all). Then per
 // repetition starts the main window on it (no update wizard, no waits) and
 // times: start-up to a shown window, HDDTableCreate("Big") to its first
 // painted screen, and the navigator's "last" to the painted last row. Prints
@@ -119,7 +121,8 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         (void)m->grab();
         last.push_back(t.nsecsElapsed() / 1e6);
-        if (b.dataset()->currentRow() != rows - 1 || b.DBGrid1->currentIndex().row() != rows - 1)
+        const int count = b.dataset()->recordCount();
+        if (b.dataset()->currentRow() != count - 1 || b.DBGrid1->currentIndex().row() != count - 1)
             qFatal("navigator last did not reach the last row");
 
         std::printf("run %d: start-up %.1f ms, open %.1f ms, last %.1f ms\n", r + 1, startup.back(),

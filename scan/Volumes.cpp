@@ -141,7 +141,26 @@ QList<VolumeInfo> volumesFromMountInfo(QByteArrayView mountinfo) {
             v.label = labels.value(makedev(maj, min));
         }
         v.driveType = driveTypeFor(v.fsType, block, block && isRemovable(maj, min));
-        volumes.append(v);
+        // A later mount on the same point hides the earlier one.
+        const auto same = std::find_if(volumes.begin(), volumes.end(),
+                                       [&](const VolumeInfo& o) { return o.root == v.root; });
+        if (same != volumes.end())
+            *same = v;
+        else
+            volumes.append(v);
+    }
+    // Whatever is mounted inside a system folder (/sys/fs/cgroup, /dev/shm)
+    // is plumbing, not a drive.
+    QStringList systemRoots;
+    for (const VolumeInfo& v : volumes) {
+        if (!v.driveType && v.root != QLatin1StringView("/"))
+            systemRoots.append(v.root);
+    }
+    for (VolumeInfo& v : volumes) {
+        for (const QString& sys : systemRoots) {
+            if (v.root != sys && v.root.startsWith(sys))
+                v.driveType.reset();
+        }
     }
     return volumes;
 }

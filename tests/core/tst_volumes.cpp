@@ -22,9 +22,11 @@ void TestVolumes::parsesMountInfo() {
         "40 28 4095:1 / /media/u/MY\\040DISK rw shared:1 master:2 - vfat /dev/sdz1 rw\n"
         "41 28 0:50 / /run/user/1000 rw - tmpfs tmpfs rw\n"
         "42 28 0:51 / /mnt/nas rw - nfs4 srv:/export rw\n"
+        "43 28 0:52 / /mnt/nas rw - cifs //srv/share rw\n"
+        "44 23 0:53 / /proc/fs/x rw - tmpfs tmpfs rw\n"
         "garbage line\n";
     const QList<VolumeInfo> v = volumesFromMountInfo(text);
-    QCOMPARE(v.size(), 5);
+    QCOMPARE(v.size(), 6);
     QCOMPARE(v[0].root, QStringLiteral("/proc/"));
     QVERIFY(!v[0].driveType.has_value());
     QCOMPARE(v[1].root, QStringLiteral("/"));
@@ -33,8 +35,12 @@ void TestVolumes::parsesMountInfo() {
     QCOMPARE(v[2].root, QStringLiteral("/media/u/MY DISK/"));
     QCOMPARE(v[2].fsType, QStringLiteral("vfat"));
     QCOMPARE(v[3].driveType, std::optional(mtDRIVE_RAMDISK));
+    // The later of two mounts on one point wins, in the earlier's place.
     QCOMPARE(v[4].driveType, std::optional(mtDRIVE_REMOTE));
-    QCOMPARE(v[4].device, QStringLiteral("srv:/export"));
+    QCOMPARE(v[4].device, QStringLiteral("//srv/share"));
+    // A RAM disk inside a system folder is not a drive.
+    QCOMPARE(v[5].root, QStringLiteral("/proc/fs/x/"));
+    QVERIFY(!v[5].driveType.has_value());
 }
 
 void TestVolumes::driveTypes_data() {
