@@ -37,6 +37,7 @@ class TfrmDispAnal;
 class TformTableChange;
 class TfrmDispQXModel;
 class TfrmDeletetable;
+class TSplash;
 
 // The main window: owns the catalogue connection, the datasets, the disk list,
 // the dock area of tool windows, the page control of table pages and the
@@ -230,7 +231,7 @@ private:
 
     // --- state of start-up and shutdown (app/MainStartup.cpp) ---
     void runUpdateWizard();
-    void setSplashProgress(class TSplash* splash, int percent);
+    void setSplashProgress(TSplash* splash, int percent);
     bool m_catalogReady = false;
     int m_handlerDepth = 0; // guard() nesting: > 0 while a handler runs
 

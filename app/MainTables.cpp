@@ -20,8 +20,9 @@ bool TMainForm::CreateModelTable(const QString& MName) {
 void TMainForm::HDDTableCreate(const QString& lst) {
     ADOTable1->close();
     ADOTable1->setTableName(lst);
-    ADOTable1->open();
+    // Ordered by ID from the start: one read of the row keys, not two.
     ADOTable1->setSortById(true);
+    ADOTable1->open();
     // An earlier browser stays as a page; MF now names the new one.
     MF = new TformHDD(*this, AdvOfficePager1);
     MF->setTable(ADOTable1.get(), DataSource1);
