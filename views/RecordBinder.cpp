@@ -42,7 +42,7 @@ void RecordBinder::bind(QPlainTextEdit* memo, const QString& field, bool readabl
         if (!m_loading)
             onTyped(b, memo->toPlainText());
     });
-    setShown(b, shownText(b));
+    load();
 }
 
 QString RecordBinder::shownText(const Binding& binding) const {
