@@ -1,14 +1,51 @@
 // The keyword search on one disk and on every disk.
 #include "app/Main.h"
 
+#include "app/ops/FileSearch.h"
+#include "db/DbError.h"
+#include "db/Identifier.h"
+#include "db/TableKinds.h"
+#include "views/HDDFormUnit.h"
+
 void TMainForm::searchFile(const QString& HDD, const QString& text) {
-    Q_UNUSED(HDD);
-    Q_UNUSED(text);
+    if (text.isEmpty())
+        return;
+    // A disk dropped by another program: say so before the browser lets go
+    // of what it shows.
+    if (!ADOConnection1.hasTable(HDD))
+        throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(HDD));
+    FileSearch::filterDisk(*ADOTable1, HDD, text);
+    if (MF.isNull()) {
+        // No disk browser left (every disk was deleted before this one was
+        // registered): give the results one.
+        HDDTableCreate(HDD);
+    }
+    MF->setWindowTitle(HDD);
+    MF->setRecoreCount(ADOTable1->recordCount());
+    activatePage(HDD);
+    MF->Gridfit();
 }
 
-void TMainForm::releaseFilter() {}
+void TMainForm::releaseFilter() {
+    ADOTable1->setFiltered(false);
+    if (!MF.isNull())
+        MF->setRecoreCount(ADOTable1->recordCount());
+    setStatusText(0, QString());
+}
 
 void TMainForm::searchFileAll(const QString& HDD, const QString& text) {
-    Q_UNUSED(HDD);
-    Q_UNUSED(text);
+    if (text.isEmpty())
+        return;
+    // Numbering goes on from the rows already there: 0 right after the table
+    // was made afresh for a new search, consecutive across the disks.
+    FileSearch search(ADOConnection1);
+    Fid = search.nextResultId();
+    search.copyMatches(HDD, text, Fid);
+    // The rows were written behind the result dataset's back.
+    if (ADOTable5->isOpen() && sameTableName(ADOTable5->tableName(), AllHDDSearchTable)) {
+        ADOTable5->refresh();
+        if (!MF2.isNull())
+            MF2->setRecoreCount(ADOTable5->recordCount());
+    }
+    SetDockTab(QStringLiteral("検索"));
 }

@@ -2,18 +2,45 @@
 
 #include "app/Main.h"
 #include "views/DiskList.h"
+#include "views/LabelIcon.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TfrmDeletetable::TfrmDeletetable(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
     setObjectName(QStringLiteral("frmDeletetable"));
     setWindowTitle(QStringLiteral("テーブルの削除"));
+    resize(384, 244);
     auto* layout = new QVBoxLayout(this);
-    TableCombo = new QComboBox(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    UpperPanel = new QWidget(this);
+    UpperPanel->setObjectName(QStringLiteral("UpperPanel"));
+    auto* upper = new QVBoxLayout(UpperPanel);
+    lblHDDName = new QLabel(QStringLiteral("HDD Name:"), UpperPanel);
+    TableCombo = new QComboBox(UpperPanel);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
-    layout->addWidget(TableCombo);
-    layout->addStretch(1);
+    TableCombo->setAccessibleDescription(QStringLiteral("HDD Name: 削除するHDD"));
+    lblHDDName->setBuddy(TableCombo);
+    upper->addWidget(lblHDDName);
+    upper->addWidget(TableCombo);
+    upper->addStretch(1);
+
+    LowerPanel = new QWidget(this);
+    LowerPanel->setObjectName(QStringLiteral("LowerPanel"));
+    auto* lower = new QHBoxLayout(LowerPanel);
+    btnDelHDD = labelButton(QStringLiteral("btnDelHDD"), QStringLiteral("削除"),
+                            QColor(0xb5, 0x3a, 0x2f), LowerPanel);
+    lower->addStretch(1);
+    lower->addWidget(btnDelHDD);
+
+    layout->addWidget(UpperPanel, 1);
+    layout->addWidget(LowerPanel);
+    connect(btnDelHDD, &QToolButton::clicked, this, &TfrmDeletetable::btnDelHDDClick);
 }
 
 void TfrmDeletetable::setTableList(const QStringList& List) {
@@ -22,4 +49,15 @@ void TfrmDeletetable::setTableList(const QStringList& List) {
 
 void TfrmDeletetable::setTableName(const QString& tn) {
     DiskList::setTableName(TableCombo, tn);
+}
+
+void TfrmDeletetable::btnDelHDDClick() {
+    m_main.guard([this] {
+        m_main.setStatusText(0, QString());
+        const QString name = DiskList::selected(TableCombo);
+        if (name.isEmpty())
+            return;
+        m_main.DeleteTable(name);
+        m_main.SetDockTab(QStringLiteral("テーブルの削除"));
+    });
 }

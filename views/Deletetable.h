@@ -5,8 +5,10 @@
 
 class TMainForm;
 class QComboBox;
+class QLabel;
+class QToolButton;
 
-// The "テーブルの削除" tool window.
+// The "テーブルの削除" tool window: drops the chosen disk's table.
 class TfrmDeletetable : public QWidget {
     Q_OBJECT
 public:
@@ -15,7 +17,13 @@ public:
     void setTableList(const QStringList& List);
     void setTableName(const QString& tn);
 
+    void btnDelHDDClick();
+
+    QWidget* UpperPanel = nullptr;
+    QWidget* LowerPanel = nullptr;
+    QLabel* lblHDDName = nullptr;
     QComboBox* TableCombo = nullptr;
+    QToolButton* btnDelHDD = nullptr;
 
 private:
     TMainForm& m_main;

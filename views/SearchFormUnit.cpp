@@ -1,23 +1,121 @@
 #include "views/SearchFormUnit.h"
 
 #include "app/Main.h"
+#include "db/TableKinds.h"
 #include "views/DiskList.h"
+#include "views/LabelIcon.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Puts back what a search showed while it ran when an error ends it early:
+// the hourglass and the running text of panel 0.
+class SearchFeedback {
+public:
+    explicit SearchFeedback(TMainForm& main) : m_main(main) {
+        m_main.setStatusText(0, QString::fromUtf8(TSearchFrm::SearchingText));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~SearchFeedback() {
+        restoreCursor();
+        if (!m_done)
+            m_main.setStatusText(0, QString());
+    }
+    SearchFeedback(const SearchFeedback&) = delete;
+    SearchFeedback& operator=(const SearchFeedback&) = delete;
+
+    void finish(const QString& text) {
+        m_main.setStatusText(0, text);
+        m_done = true;
+        restoreCursor();
+    }
+
+private:
+    void restoreCursor() {
+        if (m_cursor && QApplication::overrideCursor() != nullptr)
+            QApplication::restoreOverrideCursor();
+        m_cursor = false;
+    }
+
+    TMainForm& m_main;
+    bool m_cursor = true;
+    bool m_done = false;
+};
+
+} // namespace
 
 TSearchFrm::TSearchFrm(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
     setObjectName(QStringLiteral("SearchFrm"));
     setWindowTitle(QStringLiteral("検索"));
+    resize(384, 298);
+
     auto* layout = new QVBoxLayout(this);
-    edtSearch = new QLineEdit(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    UpperPanel = new QWidget(this);
+    UpperPanel->setObjectName(QStringLiteral("UpperPanel"));
+    auto* upper = new QVBoxLayout(UpperPanel);
+    lblSearch = new QLabel(QStringLiteral("検索キーワード:"), UpperPanel);
+    edtSearch = new QLineEdit(UpperPanel);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    TableCombo = new QComboBox(this);
+    lblSearch->setBuddy(edtSearch);
+    lblHDDName = new QLabel(QStringLiteral("HDD Name:"), UpperPanel);
+    TableCombo = new QComboBox(UpperPanel);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
-    layout->addWidget(edtSearch);
-    layout->addWidget(TableCombo);
-    layout->addStretch(1);
+    TableCombo->setAccessibleDescription(QStringLiteral("HDD Name: 検索するHDD"));
+    lblHDDName->setBuddy(TableCombo);
+    rdHDD = new QRadioButton(QStringLiteral("対象HDD"), UpperPanel);
+    rdHDD->setObjectName(QStringLiteral("rdHDD"));
+    rdHDD->setChecked(true);
+    // Offered beside the single disk: users expect a search across all disks.
+    rdAll = new QRadioButton(QStringLiteral("全HDD"), UpperPanel);
+    rdAll->setObjectName(QStringLiteral("rdAll"));
+    auto* targets = new QButtonGroup(this);
+    targets->addButton(rdHDD);
+    targets->addButton(rdAll);
+    auto* targetRow = new QHBoxLayout;
+    targetRow->addWidget(rdHDD);
+    targetRow->addWidget(rdAll);
+    targetRow->addStretch(1);
+    upper->addWidget(lblSearch);
+    upper->addWidget(edtSearch);
+    upper->addSpacing(8);
+    upper->addWidget(lblHDDName);
+    upper->addWidget(TableCombo);
+    upper->addSpacing(8);
+    upper->addLayout(targetRow);
+    upper->addStretch(1);
+
+    LowerPanel = new QWidget(this);
+    LowerPanel->setObjectName(QStringLiteral("LowerPanel"));
+    LowerPanel->setFixedHeight(73);
+    auto* lower = new QHBoxLayout(LowerPanel);
+    btnSearch = labelButton(QStringLiteral("btnSearch"), QStringLiteral("検索"),
+                            QColor(0x2f, 0x6f, 0xb5), LowerPanel);
+    btnClear = labelButton(QStringLiteral("btnClear"), QStringLiteral("クリア"),
+                           QColor(0x6b, 0x6b, 0x6b), LowerPanel);
+    lower->addStretch(1);
+    lower->addWidget(btnSearch);
+    lower->addWidget(btnClear);
+
+    layout->addWidget(UpperPanel, 1);
+    layout->addWidget(LowerPanel);
+
+    connect(TableCombo, &QComboBox::activated, this, &TSearchFrm::TableComboChange);
+    connect(btnSearch, &QToolButton::clicked, this, &TSearchFrm::btnSearchClick);
+    connect(btnClear, &QToolButton::clicked, this, &TSearchFrm::btnClearClick);
+    connect(edtSearch, &QLineEdit::returnPressed, this, &TSearchFrm::btnSearchClick);
 }
 
 void TSearchFrm::setTableList(const QStringList& List) {
@@ -30,4 +128,64 @@ void TSearchFrm::setTableName(const QString& tn) {
 
 void TSearchFrm::setHDDName(const QStringList& list) {
     DiskList::setHDDName(TableCombo, list);
+}
+
+void TSearchFrm::TableComboChange() {
+    m_main.guard([this] {
+        const QString name = DiskList::selected(TableCombo);
+        if (!name.isEmpty())
+            m_main.activatePage(name);
+    });
+}
+
+void TSearchFrm::btnSearchClick() {
+    m_main.guard([this] {
+        const QString keyword = edtSearch->text();
+        if (keyword.isEmpty())
+            return;
+        search(keyword);
+    });
+}
+
+void TSearchFrm::search(const QString& keyword) {
+    const bool oneDisk = rdHDD->isChecked() || !rdAll->isChecked();
+    const QString disk = DiskList::selected(TableCombo);
+    const QStringList disks = DiskList::entries(TableCombo);
+    if ((oneDisk && disk.isEmpty()) || (!oneDisk && disks.isEmpty())) {
+        m_main.information(QString::fromUtf8(NoDiskMessage));
+        return;
+    }
+    SearchFeedback feedback(m_main);
+    initT.start();
+    if (oneDisk) {
+        FTName = disk;
+        m_main.searchFile(FTName, keyword);
+    } else {
+        m_main.AllHDDTableCreate(QString::fromLatin1(AllHDDSearchTable));
+        // Progress disk by disk; the window repaints between disks but takes
+        // no input while rows are being copied.
+        m_main.setProgressMode(true);
+        m_main.setProgress(0);
+        for (qsizetype i = 0; i < disks.size(); ++i) {
+            m_main.searchFileAll(disks.at(i), keyword);
+            m_main.setProgress(static_cast<int>((i + 1) * 100 / disks.size()));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        m_main.setProgress(0);
+        m_main.setProgressMode(false);
+        // The results come to the front (the newest of the result pages).
+        m_main.activatePage(QString::fromLatin1(AllHDDSearchTable));
+    }
+    feedback.finish(QString::fromUtf8(FinishedText) + initT.secondsText());
+    m_main.information(QString::fromUtf8(FinishedMessage));
+    m_main.SetDockTab(QStringLiteral("検索"));
+}
+
+void TSearchFrm::btnClearClick() {
+    m_main.guard([this] {
+        m_main.setStatusText(0, QString());
+        FTName = DiskList::selected(TableCombo);
+        m_main.releaseFilter();
+        m_main.SetDockTab(QStringLiteral("検索"));
+    });
 }

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "app/ops/Elapsed.h"
+
 #include <QStringList>
 #include <QWidget>
 
 class TMainForm;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QRadioButton;
+class QToolButton;
 
-// The search tool window ("検索").
+// The search tool window ("検索"): a keyword, the disk to search (or every
+// disk), Search and Clear.
 class TSearchFrm : public QWidget {
     Q_OBJECT
 public:
@@ -15,12 +21,36 @@ public:
 
     void setTableList(const QStringList& List);
     void setTableName(const QString& tn);
+    // Replaces the list with the disk tables among the names.
     void setHDDName(const QStringList& list);
 
+    // The user picked a disk: its page comes to the front; nothing is searched.
+    void TableComboChange();
+    void btnSearchClick();
+    void btnClearClick();
+
+    [[nodiscard]] QString tableName() const { return FTName; }
+
+    static constexpr auto SearchingText = "検索中....";
+    static constexpr auto FinishedText = " 検索終了：... Errusped Time(sec) = ";
+    static constexpr auto FinishedMessage = "検索終了";
+    static constexpr auto NoDiskMessage = "HDDを選択してください。";
+
+    QWidget* UpperPanel = nullptr;
+    QWidget* LowerPanel = nullptr;
+    QLabel* lblSearch = nullptr;
     QLineEdit* edtSearch = nullptr;
+    QLabel* lblHDDName = nullptr;
     QComboBox* TableCombo = nullptr;
+    QRadioButton* rdHDD = nullptr;
+    QRadioButton* rdAll = nullptr;
+    QToolButton* btnSearch = nullptr;
+    QToolButton* btnClear = nullptr;
 
 private:
+    void search(const QString& keyword);
+
     TMainForm& m_main;
     QString FTName;
+    ElapsedClock initT;
 };

@@ -4,16 +4,25 @@
 #include "views/DiskList.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QVBoxLayout>
 
-TformTableChange::TformTableChange(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
+TformTableChange::TformTableChange(TMainForm& main, QWidget* parent)
+    : QWidget(parent), m_main(main) {
     setObjectName(QStringLiteral("formTableChange"));
     setWindowTitle(QStringLiteral("テーブルの切り替え"));
+    resize(384, 239);
     auto* layout = new QVBoxLayout(this);
+    lblHDDName = new QLabel(QStringLiteral("HDD Name:"), this);
     TableCombo = new QComboBox(this);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
+    TableCombo->setAccessibleDescription(QStringLiteral("HDD Name: 表示するHDD"));
+    lblHDDName->setBuddy(TableCombo);
+    layout->addWidget(lblHDDName);
     layout->addWidget(TableCombo);
     layout->addStretch(1);
+    // Only a pick by the user switches; refilling the list does not.
+    connect(TableCombo, &QComboBox::activated, this, &TformTableChange::TableComboChange);
 }
 
 void TformTableChange::setTableList(const QStringList& List) {
@@ -22,4 +31,12 @@ void TformTableChange::setTableList(const QStringList& List) {
 
 void TformTableChange::setTableName(const QString& tn) {
     DiskList::setTableName(TableCombo, tn);
+}
+
+void TformTableChange::TableComboChange() {
+    m_main.guard([this] {
+        const QString name = DiskList::selected(TableCombo);
+        if (!name.isEmpty())
+            m_main.TableChange(name);
+    });
 }

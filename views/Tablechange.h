@@ -5,8 +5,9 @@
 
 class TMainForm;
 class QComboBox;
+class QLabel;
 
-// The "テーブルの切り替え" tool window.
+// The "テーブルの切り替え" tool window: picking a disk shows it in the browser.
 class TformTableChange : public QWidget {
     Q_OBJECT
 public:
@@ -15,6 +16,10 @@ public:
     void setTableList(const QStringList& List);
     void setTableName(const QString& tn);
 
+    // The user picked an entry.
+    void TableComboChange();
+
+    QLabel* lblHDDName = nullptr;
     QComboBox* TableCombo = nullptr;
 
 private:

@@ -1,0 +1,52 @@
+#include "app/ops/DiskTables.h"
+
+#include "app/ops/OperationHost.h"
+#include "db/Catalog.h"
+#include "db/DbError.h"
+#include "db/Identifier.h"
+
+DiskTables::DropResult DiskTables::drop(const QString& HDD,
+                                        const std::function<void()>& beforeDrop) {
+    bool present = false;
+    try {
+        present = m_catalog.hasTable(HDD);
+    } catch (const DbError&) {
+        m_host.warning(QString::fromUtf8(FailureText));
+        return DropResult::Failed;
+    }
+    if (!present) {
+        if (beforeDrop)
+            beforeDrop();
+        m_host.information(HDD + QString::fromUtf8(MissingText));
+        return DropResult::Missing;
+    }
+    // Asked before the transaction begins: no lock is held while the box is open.
+    if (!m_host.confirm(HDD + QString::fromUtf8(ConfirmText)))
+        return DropResult::Cancelled;
+    // The name goes into the statement unquoted: anything but a plain
+    // identifier (a table made by another program) is refused.
+    if (!isPlainIdentifier(HDD)) {
+        m_host.warning(QString::fromUtf8(FailureText));
+        return DropResult::Failed;
+    }
+    if (beforeDrop)
+        beforeDrop();
+    bool began = false;
+    try {
+        m_catalog.begin();
+        began = true;
+        m_catalog.exec(QStringLiteral("DROP TABLE ") + HDD);
+        m_catalog.commit();
+        return DropResult::Dropped;
+    } catch (const DbError&) {
+        if (began) {
+            try {
+                m_catalog.rollback();
+            } catch (const DbError&) {
+                // The warning below is what the user needs.
+            }
+        }
+        m_host.warning(QString::fromUtf8(FailureText));
+        return DropResult::Failed;
+    }
+}

@@ -1,0 +1,240 @@
+#include "FakeHost.h"
+#include "TempCatalog.h"
+
+#include "app/ops/DiskTables.h"
+#include "app/ops/FileSearch.h"
+#include "app/ops/TableCreator.h"
+#include "db/DbError.h"
+#include "db/TableDataset.h"
+#include "db/TableKinds.h"
+
+#include <QtTest>
+
+// The keyword search and the disk drop, below the windows.
+class TestSearchOps : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keywordMatches_data();
+    void keywordMatches();
+    void secondSearchReplacesFirst();
+    void copiesNumberConsecutively();
+    void copyOfMissingTableCopiesNothing();
+    void dropRemovesOnlyTheDisk();
+    void dropIgnoresLetterCase();
+    void cancelChangesNothing();
+    void missingTableIsReported();
+    void failingDropKeepsTable_data();
+    void failingDropKeepsTable();
+
+private:
+    static QStringList paths();
+    static QList<qint64> ids(TableDataset& ds);
+};
+
+QStringList TestSearchOps::paths() {
+    return {QStringLiteral("/media/user/D/abc.txt"),                // 0
+            QStringLiteral("/media/user/D/ABC/readme"),             // 1
+            QStringLiteral("/media/user/D/xaBcx/O'Neil notes.txt"), // 2
+            QStringLiteral("/media/user/D/100%_done.log"),          // 3
+            QStringLiteral("/media/user/D/1000 done.log"),          // 4
+            QStringLiteral("/media/user/D/backup*1.bak"),           // 5
+            QStringLiteral("/media/user/D/backup1.bak"),            // 6
+            QStringLiteral("/media/user/D/写真/旅行 2019.jpg"),     // 7
+            QStringLiteral("/media/user/D/a\\b.txt"),               // 8
+            QStringLiteral("/media/user/D/QX-100/x.h")};            // 9
+}
+
+QList<qint64> TestSearchOps::ids(TableDataset& ds) {
+    QList<qint64> out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out.append(ds.fieldValue(QStringLiteral("ID")).toLongLong());
+    return out;
+}
+
+// Both searches, the filter on one disk and the copy across disks, must
+// agree on what a keyword matches.
+void TestSearchOps::keywordMatches_data() {
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QList<qint64>>("expected");
+    QTest::addColumn<QString>("filterText");
+    QTest::newRow("abc, letter case ignored")
+        << "abc" << QList<qint64>{0, 1, 2} << "path like '*abc*'";
+    QTest::newRow("quote") << "O'Neil" << QList<qint64>{2} << "path like '*O''Neil*'";
+    QTest::newRow("percent literal") << "0%" << QList<qint64>{3} << "path like '*0%*'";
+    QTest::newRow("underscore literal") << "%_" << QList<qint64>{3} << "path like '*%_*'";
+    QTest::newRow("star literal") << "p*" << QList<qint64>{5} << "path like '*p**'";
+    QTest::newRow("leading star literal") << "*1" << QList<qint64>{5} << "path like '**1*'";
+    QTest::newRow("backslash literal") << "a\\b" << QList<qint64>{8} << "path like '*a\\b*'";
+    QTest::newRow("japanese") << "旅行" << QList<qint64>{7} << "path like '*旅行*'";
+    QTest::newRow("no match") << "zzz" << QList<qint64>{} << "path like '*zzz*'";
+}
+
+void TestSearchOps::keywordMatches() {
+    QFETCH(QString, keyword);
+    QFETCH(QList<qint64>, expected);
+    QFETCH(QString, filterText);
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"), paths());
+
+    TableDataset ds(t.catalog());
+    ds.setSortById(true);
+    FileSearch::filterDisk(ds, QStringLiteral("D"), keyword);
+    QCOMPARE(ds.filterText(), filterText);
+    QCOMPARE(ds.recordCount(), expected.size());
+    QCOMPARE(ids(ds), expected);
+
+    FakeHost host;
+    QVERIFY(TableCreator(t.catalog(), host).CreateTable(AllHDDSearchTable));
+    FileSearch search(t.catalog());
+    int fid = search.nextResultId();
+    QCOMPARE(search.copyMatches(QStringLiteral("D"), keyword, fid), expected.size());
+    QList<qint64> paths;
+    for (const QVariantList& r :
+         t.rows(QStringLiteral("SELECT Path FROM AllHDDSearch ORDER BY ID")))
+        paths.append(TestSearchOps::paths().indexOf(r.at(0).toString()));
+    QCOMPARE(paths, expected);
+}
+
+void TestSearchOps::secondSearchReplacesFirst() {
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"), paths());
+    t.createDisk(QStringLiteral("E"), {QStringLiteral("/e/abc"), QStringLiteral("/e/bak")});
+    TableDataset ds(t.catalog());
+    FileSearch::filterDisk(ds, QStringLiteral("D"), QStringLiteral("abc"));
+    FileSearch::filterDisk(ds, QStringLiteral("D"), QStringLiteral("bak"));
+    QCOMPARE(ds.recordCount(), 2); // not narrowed to paths holding both
+    // The filter belongs to the dataset: another table opens filtered too.
+    ds.close();
+    ds.setTableName(QStringLiteral("E"));
+    ds.open();
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.fieldText(QStringLiteral("Path")), QStringLiteral("/e/bak"));
+}
+
+// The IDs of the copied rows are 0, 1, 2 ... across disks; they used to grow
+// by a rising step and overflowed with large disks.
+void TestSearchOps::copiesNumberConsecutively() {
+    TempCatalog t;
+    FakeHost host;
+    t.createDisk(QStringLiteral("D1"),
+                 {QStringLiteral("/a/kw1"), QStringLiteral("/a/x"), QStringLiteral("/a/KW2")});
+    QStringList d2;
+    for (int i = 0; i < 70000; ++i)
+        d2.append(QStringLiteral("/b/kw%1").arg(i));
+    t.createDisk(QStringLiteral("D2"), d2);
+    QVERIFY(TableCreator(t.catalog(), host).CreateTable(AllHDDSearchTable));
+
+    FileSearch search(t.catalog());
+    int fid = search.nextResultId();
+    QCOMPARE(fid, 0);
+    QCOMPARE(search.copyMatches(QStringLiteral("D1"), QStringLiteral("kw"), fid), 2);
+    QCOMPARE(fid, 2);
+    QCOMPARE(search.nextResultId(), 2);
+    QCOMPARE(search.copyMatches(QStringLiteral("D2"), QStringLiteral("kw"), fid), 70000);
+    QCOMPARE(fid, 70002);
+    QVERIFY(!t.catalog().inTransaction());
+
+    const auto head = t.rows(QStringLiteral(
+        "SELECT ID, HDDName, DRIVEName, Path, FileName, FileSize, EX FROM AllHDDSearch "
+        "WHERE ID < 4 ORDER BY ID"));
+    QCOMPARE(head.size(), 4);
+    QCOMPARE(head.at(0), (QVariantList{0, "D1", "/", "/a/kw1", "kw1", "1", ""}));
+    QCOMPARE(head.at(1).at(3).toString(), QStringLiteral("/a/KW2"));
+    QCOMPARE(head.at(2).mid(0, 4), (QVariantList{2, "D2", "/", "/b/kw0"}));
+    QCOMPARE(head.at(3).at(3).toString(), QStringLiteral("/b/kw1"));
+    const auto span = t.rows(QStringLiteral("SELECT count(*), min(ID), max(ID) FROM AllHDDSearch"));
+    QCOMPARE(span.at(0), (QVariantList{70002, 0, 70001}));
+}
+
+void TestSearchOps::copyOfMissingTableCopiesNothing() {
+    TempCatalog t;
+    FakeHost host;
+    QVERIFY(TableCreator(t.catalog(), host).CreateTable(AllHDDSearchTable));
+    FileSearch search(t.catalog());
+    int fid = 5;
+    QVERIFY_THROWS_EXCEPTION(DbError, search.copyMatches(QStringLiteral("Gone"), "a", fid));
+    QCOMPARE(fid, 5);
+    // A source that is not a disk table fails inside the transaction.
+    t.catalog().exec(QStringLiteral("CREATE TABLE Odd (ID INT, Path VARCHAR)"));
+    t.catalog().exec(QStringLiteral("INSERT INTO Odd VALUES (1, 'a')"));
+    QVERIFY_THROWS_EXCEPTION(DbError, search.copyMatches(QStringLiteral("Odd"), "a", fid));
+    QCOMPARE(fid, 5);
+    QVERIFY(!t.catalog().inTransaction());
+    QCOMPARE(t.rows(QStringLiteral("SELECT count(*) FROM AllHDDSearch")).at(0).at(0), 0);
+}
+
+void TestSearchOps::dropRemovesOnlyTheDisk() {
+    TempCatalog t;
+    FakeHost host;
+    for (const char* n : {"D1", "D2", "D3"})
+        t.createDisk(QString::fromLatin1(n), {QStringLiteral("/x")});
+    QVERIFY(TableCreator(t.catalog(), host).CreateFolderTable(2, QStringLiteral("D1Folders")));
+    QVERIFY(TableCreator(t.catalog(), host).CreateModelTable(QStringLiteral("D1Model")));
+    int released = 0;
+    QCOMPARE(DiskTables(t.catalog(), host).drop(QStringLiteral("D1"), [&] { ++released; }),
+             DiskTables::DropResult::Dropped);
+    QCOMPARE(released, 1);
+    QCOMPARE(host.confirmations, QStringList{"D1を削除します。よろしいですか？"});
+    QVERIFY(host.warnings.isEmpty() && host.messages.isEmpty());
+    QCOMPARE(t.catalog().tableNames(), (QStringList{"D1Folders", "D1Model", "D2", "D3"}));
+    QVERIFY(!t.catalog().inTransaction());
+}
+
+void TestSearchOps::dropIgnoresLetterCase() {
+    TempCatalog t;
+    FakeHost host;
+    t.createDisk(QStringLiteral("Backup"), {QStringLiteral("/x")});
+    QCOMPARE(DiskTables(t.catalog(), host).drop(QStringLiteral("BACKUP")),
+             DiskTables::DropResult::Dropped);
+    QVERIFY(t.catalog().tableNames().isEmpty());
+}
+
+void TestSearchOps::cancelChangesNothing() {
+    TempCatalog t;
+    FakeHost host;
+    host.confirmAnswer = false;
+    t.createDisk(QStringLiteral("D1"), {QStringLiteral("/x")});
+    bool released = false;
+    QCOMPARE(DiskTables(t.catalog(), host).drop(QStringLiteral("D1"), [&] { released = true; }),
+             DiskTables::DropResult::Cancelled);
+    QVERIFY(!released);
+    QCOMPARE(t.catalog().tableNames(), QStringList{"D1"});
+    QVERIFY(!t.catalog().inTransaction());
+    QVERIFY(host.warnings.isEmpty() && host.messages.isEmpty());
+}
+
+void TestSearchOps::missingTableIsReported() {
+    TempCatalog t;
+    FakeHost host;
+    bool released = false;
+    QCOMPARE(DiskTables(t.catalog(), host).drop(QStringLiteral("Gone"), [&] { released = true; }),
+             DiskTables::DropResult::Missing);
+    QVERIFY(released);
+    QCOMPARE(host.messages, QStringList{"Gone は、テーブルリストにありません。"});
+    QVERIFY(host.confirmations.isEmpty());
+    QVERIFY(!t.catalog().inTransaction());
+}
+
+void TestSearchOps::failingDropKeepsTable_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only catalogue") << "D1" << true;
+    QTest::newRow("name not a plain identifier") << "My Disk" << false;
+}
+
+void TestSearchOps::failingDropKeepsTable() {
+    QFETCH(QString, name);
+    QFETCH(bool, readOnly);
+    TempCatalog t;
+    FakeHost host;
+    t.catalog().exec(QStringLiteral("CREATE TABLE \"%1\" (ID INT)").arg(name));
+    if (readOnly)
+        t.catalog().exec(QStringLiteral("PRAGMA query_only = ON"));
+    QCOMPARE(DiskTables(t.catalog(), host).drop(name), DiskTables::DropResult::Failed);
+    QCOMPARE(host.warnings, QStringList{"テーブルの削除に失敗しました．"});
+    QVERIFY(t.catalog().hasTable(name));
+    QVERIFY(!t.catalog().inTransaction());
+}
+
+QTEST_GUILESS_MAIN(TestSearchOps)
+#include "tst_searchops.moc"

@@ -1,0 +1,273 @@
+#include "SearchTestUtil.h"
+
+#include "db/SqlStatement.h"
+#include "views/HDDFormUnit.h"
+#include "views/SearchFormUnit.h"
+#include "views/Tablechange.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+// The search window driven as a user drives it.
+class TestSearch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void searchFiltersOneDisk();
+    void searchClearAndSwitch();
+    void emptyKeywordDoesNothing();
+    void noDiskChosen();
+    void searchAllDisks();
+    void pickingADiskOnlyShowsItsPage();
+    void errorRestoresCursorAndPanel();
+    void diskListKeepsDisksOnly();
+    void controlsAreReachable();
+
+private:
+    void start(const QList<std::pair<QString, QStringList>>& disks);
+    void search(const QString& keyword, const QString& disk = {});
+    [[nodiscard]] TSearchFrm* frm() const { return m_app->main->forms().SearchFrm; }
+    [[nodiscard]] QString count() const { return m_app->main->MF->lblrecord->text(); }
+    [[nodiscard]] QString activePage() const {
+        return m_app->main->pager()->tabText(m_app->main->pager()->currentIndex());
+    }
+
+    std::unique_ptr<AppFixture> m_app;
+    std::unique_ptr<MessageBoxAnswerer> m_boxes;
+};
+
+void TestSearch::init() {
+    m_app = std::make_unique<AppFixture>();
+    m_boxes = std::make_unique<MessageBoxAnswerer>();
+}
+
+void TestSearch::cleanup() {
+    m_app.reset();
+    m_boxes.reset();
+}
+
+void TestSearch::start(const QList<std::pair<QString, QStringList>>& disks) {
+    writeDisks(m_app->catalogPath(), disks);
+    m_app->start();
+}
+
+void TestSearch::search(const QString& keyword, const QString& disk) {
+    TSearchFrm* f = frm();
+    f->edtSearch->clear();
+    QTest::keyClicks(f->edtSearch, keyword);
+    if (!disk.isEmpty())
+        f->TableCombo->setCurrentIndex(f->TableCombo->findText(disk));
+    QTest::mouseClick(f->btnSearch, Qt::LeftButton);
+}
+
+const QList<std::pair<QString, QStringList>> twoDisks{
+    {QStringLiteral("D"),
+     {QStringLiteral("/media/user/D/abc.txt"), QStringLiteral("/media/user/D/ABC/x.txt"),
+      QStringLiteral("/media/user/D/y.txt"), QStringLiteral("/media/user/D/O'Neil/xabc.txt"),
+      QStringLiteral("/media/user/D/z.txt")}},
+    {QStringLiteral("E"),
+     {QStringLiteral("/media/user/E/abc.txt"), QStringLiteral("/media/user/E/q.txt")}}};
+
+void TestSearch::searchFiltersOneDisk() {
+    start(twoDisks);
+    search(QStringLiteral("abc"), QStringLiteral("D"));
+    TMainForm& m = *m_app->main;
+    QCOMPARE(m_boxes->texts, QStringList{"検索終了"});
+    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("D"));
+    QCOMPARE(m.ADOTable1->filterText(), QStringLiteral("path like '*abc*'"));
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D"));
+    QCOMPARE(count(), QStringLiteral("レコード数: 3"));
+    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 3);
+    QCOMPARE(activePage(), QStringLiteral("D"));
+    QVERIFY(QRegularExpression(QStringLiteral("^ 検索終了：\\.\\.\\. Errusped Time\\(sec\\) = "
+                                              "[0-9]+(\\.[0-9]+)?$"))
+                .match(m.statusText(0))
+                .hasMatch());
+    QCOMPARE(frm()->tableName(), QStringLiteral("D"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(m.currentDockTab(), QStringLiteral("検索"));
+
+    // A quote in the keyword is doubled in the filter and matches literally.
+    search(QStringLiteral("O'Neil"), QStringLiteral("D"));
+    QCOMPARE(m.ADOTable1->filterText(), QStringLiteral("path like '*O''Neil*'"));
+    QCOMPARE(count(), QStringLiteral("レコード数: 1"));
+}
+
+void TestSearch::searchClearAndSwitch() {
+    start(twoDisks);
+    TMainForm& m = *m_app->main;
+    search(QStringLiteral("abc"), QStringLiteral("D"));
+    // A second search replaces the first filter.
+    search(QStringLiteral("txt"), QStringLiteral("D"));
+    QCOMPARE(count(), QStringLiteral("レコード数: 5"));
+    search(QStringLiteral("abc"), QStringLiteral("D"));
+
+    // The filter stays on the browser's dataset when another disk is shown.
+    pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("E"));
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("E"));
+    QCOMPARE(count(), QStringLiteral("レコード数: 1"));
+    QCOMPARE(m.ADOTable1->fieldText(QStringLiteral("Path")),
+             QStringLiteral("/media/user/E/abc.txt"));
+
+    // Clear shows every record of what the browser holds and empties panel 0.
+    QTest::mouseClick(frm()->btnClear, Qt::LeftButton);
+    QCOMPARE(count(), QStringLiteral("レコード数: 2"));
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("E"));
+    QVERIFY(m.statusText(0).isEmpty());
+    QVERIFY(!m.ADOTable1->isFiltered());
+    QCOMPARE(m.currentDockTab(), QStringLiteral("検索"));
+}
+
+void TestSearch::emptyKeywordDoesNothing() {
+    start(twoDisks);
+    search(QString(), QStringLiteral("E"));
+    QVERIFY(m_boxes->texts.isEmpty());
+    QVERIFY(m_app->main->statusText(0).isEmpty());
+    QCOMPARE(m_app->main->MF->windowTitle(), QStringLiteral("D"));
+    QVERIFY(!m_app->main->ADOTable1->isFiltered());
+}
+
+void TestSearch::noDiskChosen() {
+    start({});
+    QVERIFY(m_app->main->MF.isNull());
+    search(QStringLiteral("abc"));
+    QTRY_COMPARE(m_boxes->texts, QStringList{"HDDを選択してください。"});
+    frm()->rdAll->click();
+    search(QStringLiteral("abc"));
+    QTRY_COMPARE(m_boxes->texts.size(), 2);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("HDDを選択してください。"));
+    QVERIFY(m_app->main->statusText(0).isEmpty());
+    QVERIFY(m_app->main->catalog().tableNames().isEmpty()); // no AllHDDSearch made
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TestSearch::searchAllDisks() {
+    start({{QStringLiteral("D1"),
+            {QStringLiteral("/a/kw1"), QStringLiteral("/a/x"), QStringLiteral("/a/KW2")}},
+           {QStringLiteral("D2"),
+            {QStringLiteral("/b/kw"), QStringLiteral("/b/kw/1"), QStringLiteral("/b/y"),
+             QStringLiteral("/b/c kw")}}});
+    TMainForm& m = *m_app->main;
+    QVERIFY(frm()->rdAll->isVisible());
+    frm()->rdAll->click();
+    search(QStringLiteral("kw"));
+    QCOMPARE(m_boxes->texts, QStringList{"検索終了"});
+    QVERIFY(m.statusText(0).startsWith(QStringLiteral(" 検索終了：... Errusped Time(sec) = ")));
+    QVERIFY(!m.progressShown());
+    const QString ids = QStringLiteral("SELECT ID, HDDName, Path FROM AllHDDSearch ORDER BY ID");
+    auto rows = [&] {
+        QList<QVariantList> out;
+        SqlStatement st(m.catalog().handle(), ids);
+        while (st.step())
+            out.append(QVariantList{st.value(0), st.value(1), st.value(2)});
+        return out;
+    };
+    // Numbered 0, 1, 2 ... across the disks.
+    QCOMPARE(rows(), (QList<QVariantList>{{0, "D1", "/a/kw1"},
+                                          {1, "D1", "/a/KW2"},
+                                          {2, "D2", "/b/kw"},
+                                          {3, "D2", "/b/kw/1"},
+                                          {4, "D2", "/b/c kw"}}));
+    QVERIFY(m.findPage(QStringLiteral("AllHDDSearch")) != nullptr);
+    QCOMPARE(m.MF2->windowTitle(), QStringLiteral("AllHDDSearch"));
+    QCOMPARE(m.pager()->currentWidget(), m.MF2.data());
+    QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 5);
+    QCOMPARE(m.MF2->lblrecord->text(), QStringLiteral("レコード数: 5"));
+    // The disk browser is not touched.
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D1"));
+    QVERIFY(!m.ADOTable1->isFiltered());
+
+    // A second search adds a page; the table holds only the newest rows.
+    search(QStringLiteral("x"));
+    int pages = 0;
+    for (int i = 0; i < m.pager()->count(); ++i)
+        pages += m.pager()->tabText(i) == QStringLiteral("AllHDDSearch") ? 1 : 0;
+    QCOMPARE(pages, 2);
+    QCOMPARE(m.pager()->currentWidget(), m.MF2.data());
+    QCOMPARE(rows(), (QList<QVariantList>{{0, "D1", "/a/x"}}));
+    QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 1);
+    QVERIFY(!m.catalog().inTransaction());
+}
+
+void TestSearch::pickingADiskOnlyShowsItsPage() {
+    start(twoDisks);
+    TMainForm& m = *m_app->main;
+    m.HDDTableCreate(QStringLiteral("E")); // a second disk page; MF now shows E
+    QCOMPARE(activePage(), QStringLiteral("検出経過"));
+    pickEntry(frm()->TableCombo, QStringLiteral("D"));
+    QCOMPARE(activePage(), QStringLiteral("D"));
+    pickEntry(frm()->TableCombo, QStringLiteral("E"));
+    QCOMPARE(activePage(), QStringLiteral("E"));
+    QVERIFY(!m.ADOTable1->isFiltered());
+    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("E"));
+    QVERIFY(m_boxes->texts.isEmpty());
+}
+
+// A table that another program dropped: the error is shown, and the hourglass
+// and "検索中...." do not stay behind.
+void TestSearch::errorRestoresCursorAndPanel() {
+    start(twoDisks);
+    TMainForm& m = *m_app->main;
+    m.catalog().exec(QStringLiteral("DROP TABLE E"));
+    search(QStringLiteral("abc"), QStringLiteral("E"));
+    QCOMPARE(m_boxes->texts.size(), 1);
+    QVERIFY(m_boxes->texts.first().contains(QStringLiteral("E")));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(m.statusText(0).isEmpty());
+    // The browser keeps showing what it showed.
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D"));
+    QCOMPARE(count(), QStringLiteral("レコード数: 5"));
+    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 5);
+
+    frm()->rdAll->click();
+    search(QStringLiteral("abc"));
+    QCOMPARE(m_boxes->texts.size(), 2);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(m.statusText(0).isEmpty());
+    QVERIFY(!m.catalog().inTransaction());
+    QVERIFY(!m.progressShown());
+    // D's rows, copied before E failed, are kept.
+    QCOMPARE(m.catalog().scalar(QStringLiteral("SELECT count(*) FROM AllHDDSearch")).toInt(), 3);
+}
+
+void TestSearch::diskListKeepsDisksOnly() {
+    start({});
+    TSearchFrm* f = frm();
+    f->setHDDName({QStringLiteral("D1"), QStringLiteral("D1Folders"), QStringLiteral("D1Model"),
+                   QStringLiteral("AllHDDSearch"), QStringLiteral("D2")});
+    QCOMPARE(comboEntries(f->TableCombo), (QStringList{"D1", "D2"}));
+    QCOMPARE(f->TableCombo->currentIndex(), 0);
+    f->TableCombo->setCurrentIndex(1);
+    f->setTableName(QStringLiteral("D1"));
+    QCOMPARE(comboEntries(f->TableCombo), (QStringList{"D1", "D2"}));
+    QCOMPARE(f->TableCombo->currentIndex(), 0);
+    f->setTableName(QStringLiteral("d1"));
+    QCOMPARE(comboEntries(f->TableCombo), (QStringList{"D1", "D2", "d1"}));
+    f->setTableList({});
+    QCOMPARE(f->TableCombo->count(), 0);
+    QCOMPARE(f->TableCombo->currentIndex(), -1);
+}
+
+void TestSearch::controlsAreReachable() {
+    start({});
+    TSearchFrm* f = frm();
+    QCOMPARE(f->windowTitle(), QStringLiteral("検索"));
+    QCOMPARE(f->btnSearch->accessibleName(), QStringLiteral("検索"));
+    QCOMPARE(f->btnClear->accessibleName(), QStringLiteral("クリア"));
+    QVERIFY(!f->btnSearch->icon().isNull());
+    QCOMPARE(f->lblSearch->buddy(), f->edtSearch);
+    QCOMPARE(f->lblHDDName->buddy(), f->TableCombo);
+    QVERIFY(!f->TableCombo->accessibleDescription().isEmpty());
+    QVERIFY(f->rdHDD->isChecked());
+    QVERIFY(!f->rdAll->isChecked());
+    QCOMPARE(f->rdAll->text(), QStringLiteral("全HDD"));
+}
+
+QTEST_MAIN(TestSearch)
+#include "tst_search.moc"

@@ -1,0 +1,271 @@
+#include "SearchTestUtil.h"
+
+#include "views/Deletetable.h"
+#include "views/FolderAnal.h"
+#include "views/HDDFormUnit.h"
+#include "views/SearchFormUnit.h"
+#include "views/Tablechange.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+// Switching the browser to another disk and deleting disks, from their windows.
+class TestTables : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void switchShowsTheDisk();
+    void switchKeepsOtherPages();
+    void switchToMissingTable();
+    void deleteFirstOfThree();
+    void deleteOnlyDisk();
+    void cancelChangesNothing();
+    void goneOrDifferentCase_data();
+    void goneOrDifferentCase();
+    void failingDropKeepsDisk();
+    void errorAfterDropStillRefreshesLists();
+    void windowsAreReachable();
+
+private:
+    void start(int disks, bool withSideTables = false);
+    void deleteDisk(const QString& name);
+    [[nodiscard]] QList<QStringList> allLists() const;
+    [[nodiscard]] QString activePage() const {
+        return m_app->main->pager()->tabText(m_app->main->pager()->currentIndex());
+    }
+
+    std::unique_ptr<AppFixture> m_app;
+    std::unique_ptr<MessageBoxAnswerer> m_boxes;
+};
+
+void TestTables::init() {
+    m_app = std::make_unique<AppFixture>();
+    m_boxes = std::make_unique<MessageBoxAnswerer>();
+}
+
+void TestTables::cleanup() {
+    m_app.reset();
+    m_boxes.reset();
+}
+
+// Disks D1, D2, D3 ... with 1, 2, 3 ... records.
+void TestTables::start(int disks, bool withSideTables) {
+    QList<std::pair<QString, QStringList>> list;
+    for (int d = 1; d <= disks; ++d) {
+        QStringList paths;
+        for (int i = d; i >= 1; --i)
+            paths.append(QStringLiteral("/media/user/D%1/f%2.txt").arg(d).arg(i));
+        list.append({QStringLiteral("D%1").arg(d), paths});
+    }
+    writeDisks(m_app->catalogPath(), list);
+    if (withSideTables) {
+        Catalog c;
+        QVERIFY(c.open(m_app->catalogPath()) == Catalog::OpenResult::Opened);
+        c.exec(TableCreator::createStatement(QStringLiteral("D1Folders"),
+                                             TableCreator::folderColumnLines(2)));
+        c.exec(TableCreator::createStatement(QStringLiteral("D1Model"),
+                                             TableCreator::modelColumnLines()));
+        c.disconnect();
+    }
+    m_app->start();
+}
+
+void TestTables::deleteDisk(const QString& name) {
+    TfrmDeletetable* f = m_app->main->forms().frmDeletetable;
+    f->TableCombo->setCurrentIndex(f->TableCombo->findText(name));
+    QTest::mouseClick(f->btnDelHDD, Qt::LeftButton);
+}
+
+QList<QStringList> TestTables::allLists() const {
+    const TMainForm::Forms& f = m_app->main->forms();
+    return {comboEntries(f.frmDeletetable->TableCombo), comboEntries(f.SearchFrm->TableCombo),
+            comboEntries(f.formTableChange->TableCombo)};
+}
+
+void TestTables::switchShowsTheDisk() {
+    start(3);
+    TMainForm& m = *m_app->main;
+    m.HDDTableCreate(QStringLiteral("D2")); // a page captioned D2 ...
+    m.TableChange(QStringLiteral("D1"));    // ... while the browser shows D1
+    m.pager()->setCurrentIndex(0);
+    pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("D2"));
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D2"));
+    QCOMPARE(m.MF->lblrecord->text(), QStringLiteral("レコード数: 2"));
+    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("D2"));
+    QCOMPARE(m.ADOTable1->currentRow(), 0);
+    QCOMPARE(m.ADOTable1->fieldValue(QStringLiteral("ID")).toInt(), 0); // ordered by ID
+    QCOMPARE(activePage(), QStringLiteral("D2"));
+    QCOMPARE(m.currentDockTab(), QStringLiteral("テーブルの切り替え"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(m_boxes->texts.isEmpty());
+}
+
+// The search results page still shows its rows after a switch.
+void TestTables::switchKeepsOtherPages() {
+    start(2);
+    TMainForm& m = *m_app->main;
+    TSearchFrm* s = m.forms().SearchFrm;
+    s->rdAll->click();
+    QTest::keyClicks(s->edtSearch, QStringLiteral("f1"));
+    QTest::mouseClick(s->btnSearch, Qt::LeftButton);
+    QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 2);
+    pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("D2"));
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D2"));
+    QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(m.MF2->DBGrid1->model()->index(0, 3).data().toString(),
+             QStringLiteral("/media/user/D1/f1.txt"));
+}
+
+void TestTables::switchToMissingTable() {
+    start(2);
+    TMainForm& m = *m_app->main;
+    m.catalog().exec(QStringLiteral("DROP TABLE D2"));
+    pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("D2"));
+    QCOMPARE(m_boxes->texts.size(), 1); // the error, shown
+    QVERIFY(m_boxes->texts.first().contains(QStringLiteral("D2")));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    // The browser still shows what it showed.
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D1"));
+    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("D1"));
+    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 1);
+}
+
+void TestTables::deleteFirstOfThree() {
+    start(3, true);
+    TMainForm& m = *m_app->main;
+    deleteDisk(QStringLiteral("D1"));
+    QCOMPARE(m_boxes->texts, QStringList{"D1を削除します。よろしいですか？"});
+    QCOMPARE(m.catalog().tableNames(), (QStringList{"D1Folders", "D1Model", "D2", "D3"}));
+    QCOMPARE(m.tableList(), (QStringList{"D2", "D3"}));
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D2"));
+    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("D2"));
+    QCOMPARE(m.MF->lblrecord->text(), QStringLiteral("レコード数: 2"));
+    for (const QStringList& l : allLists())
+        QCOMPARE(l, (QStringList{"D2", "D3"}));
+    QCOMPARE(m.forms().frmDeletetable->TableCombo->currentIndex(), 0);
+    QCOMPARE(m.forms().SearchFrm->TableCombo->currentIndex(), 0);
+    QCOMPARE(m.currentDockTab(), QStringLiteral("テーブルの削除"));
+    QVERIFY(!m.catalog().inTransaction());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TestTables::deleteOnlyDisk() {
+    start(1);
+    TMainForm& m = *m_app->main;
+    QVERIFY(m.findPage(QStringLiteral("D1")) != nullptr);
+    deleteDisk(QStringLiteral("D1"));
+    QVERIFY(m.catalog().tableNames().isEmpty());
+    QTRY_VERIFY(m.MF.isNull());
+    QVERIFY(m.findPage(QStringLiteral("D1")) == nullptr);
+    for (const QStringList& l : allLists())
+        QVERIFY(l.isEmpty());
+    QVERIFY(m.tableList().isEmpty());
+    // Nothing is left to delete: the click only clears panel 0.
+    m.setStatusText(0, QStringLiteral("x"));
+    QTest::mouseClick(m.forms().frmDeletetable->btnDelHDD, Qt::LeftButton);
+    QVERIFY(m.statusText(0).isEmpty());
+    QCOMPARE(m_boxes->texts.size(), 1);
+}
+
+void TestTables::cancelChangesNothing() {
+    start(3);
+    TMainForm& m = *m_app->main;
+    m_boxes->setAnswer(QMessageBox::Cancel);
+    deleteDisk(QStringLiteral("D2"));
+    QCOMPARE(m_boxes->texts, QStringList{"D2を削除します。よろしいですか？"});
+    QCOMPARE(m.catalog().tableNames(), (QStringList{"D1", "D2", "D3"}));
+    QCOMPARE(m.tableList(), (QStringList{"D1", "D2", "D3"}));
+    QCOMPARE(comboEntries(m.forms().SearchFrm->TableCombo), (QStringList{"D1", "D2", "D3"}));
+    QCOMPARE(m.forms().frmDeletetable->TableCombo->currentText(), QStringLiteral("D2"));
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D1"));
+    QVERIFY(m.ADOTable1->isOpen());
+    QVERIFY(!m.catalog().inTransaction());
+    QCOMPARE(m.currentDockTab(), QStringLiteral("テーブルの削除"));
+}
+
+void TestTables::goneOrDifferentCase_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("tables");
+    QTest::newRow("dropped elsewhere")
+        << "DROP TABLE D1" << QStringList{"D1 は、テーブルリストにありません。"}
+        << QStringList{"D2"};
+    // The list says D1, the catalogue holds d1: the same table.
+    QTest::newRow("letter case differs")
+        << "ALTER TABLE D1 RENAME TO tmp; ALTER TABLE tmp RENAME TO d1"
+        << QStringList{"D1を削除します。よろしいですか？"} << QStringList{"D2"};
+}
+
+void TestTables::goneOrDifferentCase() {
+    QFETCH(QString, sql);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, tables);
+    start(2);
+    TMainForm& m = *m_app->main;
+    for (const QString& statement : sql.split(QStringLiteral("; ")))
+        m.catalog().exec(statement);
+    deleteDisk(QStringLiteral("D1"));
+    QCOMPARE(m_boxes->texts, messages);
+    QCOMPARE(m.catalog().tableNames(), tables);
+    QCOMPARE(m.tableList(), QStringList{"D2"});
+    for (const QStringList& l : allLists())
+        QCOMPARE(l, QStringList{"D2"});
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D2"));
+    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 2);
+}
+
+// A drop that fails leaves the disk listed and shown.
+void TestTables::failingDropKeepsDisk() {
+    start(2);
+    TMainForm& m = *m_app->main;
+    m.catalog().exec(QStringLiteral("PRAGMA query_only = ON"));
+    deleteDisk(QStringLiteral("D1"));
+    QCOMPARE(m_boxes->texts,
+             (QStringList{"D1を削除します。よろしいですか？", "テーブルの削除に失敗しました．"}));
+    QCOMPARE(m.catalog().tableNames(), (QStringList{"D1", "D2"}));
+    QCOMPARE(m.tableList(), (QStringList{"D1", "D2"}));
+    for (const QStringList& l : allLists())
+        QCOMPARE(l, (QStringList{"D1", "D2"}));
+    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D1"));
+    QVERIFY(m.ADOTable1->isOpen());
+    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 1);
+    QVERIFY(!m.catalog().inTransaction());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(m.currentDockTab(), QStringLiteral("テーブルの削除"));
+}
+
+// D1 is dropped, then showing D2 fails (another program dropped it): the
+// error is shown, and no list offers D1 any more.
+void TestTables::errorAfterDropStillRefreshesLists() {
+    start(2);
+    TMainForm& m = *m_app->main;
+    m.catalog().exec(QStringLiteral("DROP TABLE D2"));
+    deleteDisk(QStringLiteral("D1"));
+    QCOMPARE(m_boxes->texts.size(), 2);
+    QCOMPARE(m_boxes->texts.first(), QStringLiteral("D1を削除します。よろしいですか？"));
+    QVERIFY(m_boxes->texts.last().contains(QStringLiteral("D2")));
+    QVERIFY(m.catalog().tableNames().isEmpty());
+    for (const QStringList& l : allLists())
+        QCOMPARE(l, QStringList{"D2"});
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!m.catalog().inTransaction());
+}
+
+void TestTables::windowsAreReachable() {
+    start(0);
+    const TMainForm::Forms& f = m_app->main->forms();
+    QCOMPARE(f.formTableChange->windowTitle(), QStringLiteral("テーブルの切り替え"));
+    QCOMPARE(f.frmDeletetable->windowTitle(), QStringLiteral("テーブルの削除"));
+    QCOMPARE(f.formTableChange->lblHDDName->buddy(), f.formTableChange->TableCombo);
+    QCOMPARE(f.frmDeletetable->lblHDDName->buddy(), f.frmDeletetable->TableCombo);
+    QVERIFY(!f.frmDeletetable->TableCombo->accessibleDescription().isEmpty());
+    QCOMPARE(f.frmDeletetable->btnDelHDD->accessibleName(), QStringLiteral("削除"));
+}
+
+QTEST_MAIN(TestTables)
+#include "tst_tables.moc"
