@@ -294,15 +294,13 @@ void TMainForm::DispFolderAnalClick() {
 // --- pages --------------------------------------------------------------------
 
 void TMainForm::addPage(QWidget* window) {
-    // A window docked and shown as a page is the page in front.
     const int index = AdvOfficePager1->addTab(window, window->windowTitle());
-    AdvOfficePager1->setCurrentIndex(index);
+    Q_UNUSED(index);
     connect(window, &QWidget::windowTitleChanged, this, [this, window](const QString& title) {
         const int i = AdvOfficePager1->indexOf(window);
         if (i >= 0)
             AdvOfficePager1->setTabText(i, title);
     });
-    window->show();
 }
 
 void TMainForm::removePage(QWidget* window) {

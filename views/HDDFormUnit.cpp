@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -401,11 +402,10 @@ void TformHDD::SGridAutoFit(QTableView* G, TableDataset* D) {
             G->setColumnWidth(i, EmptyColumnWidth);
         return;
     }
-    // The grid's rows as it has them now: the rows that fit, and the title row.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The grid's rows: the rows that fit, and the title row.
     const int rowHeight = std::max(1, G->verticalHeader()->defaultSectionSize());
     const int visible = static_cast<int>(
-        std::ceil(static_cast<double>(std::max(G->viewport()->height(), 0)) / rowHeight));
+        std::ceil(static_cast<double>(std::max(gridViewportHeight(G), 0)) / rowHeight));
     const int R = std::max(visible, 1) + 1;
 
     const QFontMetrics metrics(G->font());
@@ -427,6 +427,18 @@ void TformHDD::SGridAutoFit(QTableView* G, TableDataset* D) {
         start = 0;
     }
     D->first();
+}
+
+// A page behind another one is not laid out until it is shown; its grid
+// gets the height it will have then: the page's lower panel less the
+// navigator, the titles and the frame.
+int TformHDD::gridViewportHeight(const QTableView* G) const {
+    if (G->isVisible() || G != DBGrid1)
+        return G->viewport()->height();
+    const QWidget* area = parentWidget() != nullptr ? parentWidget() : this;
+    const int lower = std::max(0, area->height() - UpperPanelHeight);
+    return lower - DBNavigator1->sizeHint().height() - G->horizontalHeader()->sizeHint().height() -
+           2 * G->frameWidth() - G->horizontalScrollBar()->sizeHint().height();
 }
 
 void TformHDD::resizeEvent(QResizeEvent* event) {

@@ -73,6 +73,7 @@ private:
     void findInTable();
     void updateNavigator();
     void openFile(const QString& path);
+    [[nodiscard]] int gridViewportHeight(const QTableView* G) const;
 
     TMainForm& m_main;
     TableDataset* FADOTbl = nullptr;

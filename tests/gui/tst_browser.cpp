@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -68,6 +69,7 @@ private Q_SLOTS:
 
     void emptyTableColumnsAre150();
     void shortTableWidthsFollowWidestValue();
+    void startUpPageMeasuresAScreenful();
     void lowerPanelIsOuterHeightLess320();
     void panelFollowsGridAndGridFollowsDataset();
     void navigatorMovesAndWrites();
@@ -83,6 +85,7 @@ private Q_SLOTS:
 
 private:
     void startWith(const std::function<void(CatalogFiller&)>& fill);
+    void showPage();
     [[nodiscard]] TformHDD& browser() const { return *m_app->main->MF; }
 
     std::unique_ptr<AppFixture> m_app;
@@ -109,6 +112,15 @@ void TestBrowser::startWith(const std::function<void(CatalogFiller&)>& fill) {
     QVERIFY(!m_app->main->MF.isNull());
 }
 
+void TestBrowser::showPage() {
+    // As the user does: click the page's tab.
+    QTabWidget* pager = m_app->main->pager();
+    QTabBar* bar = pager->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(pager->indexOf(m_app->main->MF)).center());
+    QCOMPARE(pager->currentWidget(), m_app->main->MF.data());
+}
+
 void TestBrowser::emptyTableColumnsAre150() {
     startWith([](CatalogFiller& f) { f.disk(QStringLiteral("Empty"), QList<DiskRow>{}); });
     TformHDD& b = browser();
@@ -130,6 +142,7 @@ void TestBrowser::shortTableWidthsFollowWidestValue() {
         {QStringLiteral("/media/u/D/"), QStringLiteral("/media/u/D/b.c"), QStringLiteral("22")},
     };
     startWith([&](CatalogFiller& f) { f.disk(QStringLiteral("Short"), rows); });
+    showPage();
     TformHDD& b = browser();
     b.dataset()->last();
     b.Gridfit();
@@ -149,6 +162,25 @@ void TestBrowser::shortTableWidthsFollowWidestValue() {
     QCOMPARE(b.DBGrid1->columnWidth(6), widest(6));
 }
 
+// The page opened at start-up lies behind "検出経過", yet its widths follow
+// the first screenful of records: a long path on row 9 counts, a longer one
+// on row 200 does not.
+void TestBrowser::startUpPageMeasuresAScreenful() {
+    QList<DiskRow> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.append({QStringLiteral("/"), QStringLiteral("/f%1").arg(i), QStringLiteral("1")});
+    const QString near = QStringLiteral("/a/fairly/long/path/within/the/first/screen.txt");
+    const QString far = near + QStringLiteral("/and/much/longer/far/below/the/first/screen");
+    rows[8].path = near;
+    rows[199].path = far;
+    startWith([&](CatalogFiller& f) { f.disk(QStringLiteral("D"), rows); });
+    TformHDD& b = browser();
+    QCOMPARE(m_app->main->pager()->currentIndex(), 0);
+    const QFontMetrics fm(b.DBGrid1->font());
+    QCOMPARE(b.DBGrid1->columnWidth(3), fm.horizontalAdvance(near) + 95);
+    QCOMPARE(b.dataset()->currentRow(), 0);
+}
+
 void TestBrowser::lowerPanelIsOuterHeightLess320() {
     startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 3); });
     TformHDD& b = browser();
@@ -163,13 +195,16 @@ void TestBrowser::lowerPanelIsOuterHeightLess320() {
     other->setGeometry(0, 0, 900, 600);
     QTRY_COMPARE(other->LowerPanel->height(), 280);
     // The docked page follows its own height.
-    QCOMPARE(b.LowerPanel->height(), std::max(0, b.height() - 320));
+    showPage();
+    QTRY_COMPARE(b.LowerPanel->height(), std::max(0, b.height() - 320));
+    QVERIFY(b.LowerPanel->height() > 0);
 }
 
 // Clicking a row moves the dataset and the panel; moving the dataset moves
 // the grid's current row.
 void TestBrowser::panelFollowsGridAndGridFollowsDataset() {
     startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 40); });
+    showPage();
     TformHDD& b = browser();
     QCOMPARE(b.DBEdit2->text(), QStringLiteral("1"));
     clickCell(b, 4, 3);
@@ -190,6 +225,7 @@ void TestBrowser::panelFollowsGridAndGridFollowsDataset() {
 
 void TestBrowser::navigatorMovesAndWrites() {
     startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 10); });
+    showPage();
     TformHDD& b = browser();
     TableDataset& d = *b.dataset();
     QVERIFY(!b.DBNavigator1->button(RecordNavigator::First)->isEnabled());
@@ -258,6 +294,7 @@ void TestBrowser::navigatorMovesAndWrites() {
 
 void TestBrowser::navigatorDeleteAsksFirst() {
     startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 3); });
+    showPage();
     TformHDD& b = browser();
     clickCell(b, 1, 0);
     MessageBoxAnswerer boxes(QMessageBox::Cancel);
@@ -277,6 +314,7 @@ void TestBrowser::navigatorDeleteAsksFirst() {
 
 void TestBrowser::driveBoxListsVolumesAndChangeSelectsSearch() {
     startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 3); });
+    showPage();
     TformHDD& b = browser();
     QVERIFY(b.DriveCombo->count() >= 1);
     for (int i = 0; i < b.DriveCombo->count(); ++i)
@@ -349,6 +387,7 @@ void TestBrowser::doubleClickOpensReRootedFile() {
                 {QStringLiteral("/media/u/OLD/"), QStringLiteral("/media/u/OLD/Photos/a b.jpg"),
                  QStringLiteral("2")}});
     });
+    showPage();
     TformHDD& b = browser();
     const QString root = mount.path() + u'/';
     b.DriveCombo->addItem(root, root);
@@ -368,6 +407,7 @@ void TestBrowser::doubleClickGuardsModelAndFolderPaths() {
                {{QStringLiteral("/"), QStringLiteral("/QX/Models/a.txt"), QStringLiteral("1")},
                 {QStringLiteral("/"), QStringLiteral("/x/MyFolders/b.txt"), QStringLiteral("1")}});
     });
+    showPage();
     TformHDD& b = browser();
     MessageBoxAnswerer boxes;
     for (int row = 0; row < 2; ++row) {
@@ -385,6 +425,7 @@ void TestBrowser::doubleClickOnMissingFileNamesIt() {
                {{QStringLiteral("/"), QStringLiteral("/no/such/folder/lost file.txt"),
                  QStringLiteral("1")}});
     });
+    showPage();
     TformHDD& b = browser();
     b.DriveCombo->setCurrentIndex(b.DriveCombo->findData(QStringLiteral("/")));
     MessageBoxAnswerer boxes;
@@ -411,6 +452,7 @@ void TestBrowser::doubleClickOpensNonUtf8Name() {
     startWith([&](CatalogFiller& f) {
         f.disk(QStringLiteral("Old"), {{root, stored, QStringLiteral("0")}});
     });
+    showPage();
     TformHDD& b = browser();
     QCOMPARE(b.DBMemo2->toPlainText(), QStringLiteral("あい.txt"));
     QCOMPARE(b.DBGrid1->model()->data(cell(b, 0, 4), Qt::DisplayRole).toString(),
@@ -438,7 +480,6 @@ void TestBrowser::tablePagesAccumulate() {
     QVERIFY(!first.isNull());
     QVERIFY(m.MF != first);
     QCOMPARE(m.MF->lblrecord->text(), QStringLiteral("レコード数: 4"));
-    QCOMPARE(m.pager()->currentWidget(), m.MF.data());
     m.guard([&] { m.AllHDDTableCreate(QStringLiteral("AllHDDSearch")); });
     m.guard([&] { m.AllHDDTableCreate(QStringLiteral("AllHDDSearch")); });
     QStringList tabs;

@@ -120,6 +120,7 @@ void TestStartup::catalogues() {
     QCOMPARE(comboItems(m.forms().frmDeletetable->TableCombo), expectedList);
     QCOMPARE(m.dockTabTexts(), ToolTabs);
     QCOMPARE(m.currentDockTab(), QStringLiteral("自動登録"));
+    QCOMPARE(m.pager()->currentIndex(), 0); // "検出経過" stays in front
     if (expectedList.isEmpty()) {
         QCOMPARE(pageTexts(m.pager()), QStringList{QStringLiteral("検出経過")});
         QVERIFY(m.MF.isNull());
