@@ -7,8 +7,9 @@
 // otherwise makes it once (a disk table "Big" of ROWS records, default
 // 1,000,000, and TABLES - 1 small disk tables, default 200 in all). Then per
 // repetition starts the main window on it (no update wizard, no waits) and
-// times: start-up to a shown window, HDDTableCreate("Big") to its first
-// painted screen, and the navigator's "last" to the painted last row. Prints
+// times: start-up to a shown window, HDDTableCreate("Big") with its page
+// brought to the front to its first painted screen, and the navigator's
+// "last" to the painted last row. Prints
 // each run and the medians, and the process's peak memory.
 #include "app/Forms.h"
 #include "app/Main.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
 
         t.restart();
         m->HDDTableCreate(QStringLiteral("Big"));
+        m->pager()->setCurrentWidget(m->MF); // its tab clicked: the page in front
         QCoreApplication::processEvents();
         (void)m->grab(); // the first screen, painted
         open.push_back(t.nsecsElapsed() / 1e6);
