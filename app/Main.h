@@ -6,6 +6,7 @@
 #include "db/Catalog.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
+#include "scan/FilesProcess.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -236,6 +237,12 @@ private:
     int m_handlerDepth = 0; // guard() nesting: > 0 while a handler runs
 
     // --- state of the scan and registration (app/MainRegistration.cpp) ---
+    std::unique_ptr<TFilesProcess> FilesProcess1;
+    // The scan in progress, fed by FilesProcess1FileProcessCallback.
+    class ScanRun* m_scanRun = nullptr;
+    // Whether the registration left a table to show (false when it could not be created).
+    bool m_regTableReady = false;
+    void rebuildDiskLists(const QString& HDDName);
 
     // --- state of the folder analysis and models (app/MainFolder.cpp) ---
 };

@@ -1,19 +1,174 @@
-// The scan run and the writing of a disk's records.
+// The scan run and the writing of a disk's records; the work itself is done
+// by ScanRun and Registration, the window parts here.
 #include "app/Main.h"
 
-void TMainForm::AutoRegistration() {}
+#include "app/ops/Registration.h"
+#include "app/ops/ScanRun.h"
+#include "db/TableKinds.h"
+#include "views/Deletetable.h"
+#include "views/FolderAnal.h"
+#include "views/HDDFormUnit.h"
+#include "views/SearchFormUnit.h"
+#include "views/SetHDDUnit.h"
+#include "views/Tablechange.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QTabWidget>
+
+namespace {
+const QString SetupTab = QStringLiteral("自動登録");
+} // namespace
+
+void TMainForm::AutoRegistration() {
+    TSetupHDDfrm* setup = m_forms.SetupHDDfrm;
+    clearCancel();
+    if (!FilesProcess1) {
+        FilesProcess1 = std::make_unique<TFilesProcess>();
+        FilesProcess1->setFileProcessCallback(
+            [this](TFilesProcess* Sender, const QString& FileName, qint64 Progress, bool& Abort) {
+                return FilesProcess1FileProcessCallback(Sender, FileName, Progress, Abort);
+            });
+    }
+    ScanRun run(*FilesProcess1, *m_detection, *this,
+                [this](const QString& caption) { setWindowTitle(caption); });
+    // Saved first, so that every way out puts back the caption seen before.
+    FOldcaption = windowTitle();
+    const auto complete = [&] {
+        m_scanRun = nullptr;
+        run.finish();
+        ListBox1->show();
+        setWindowTitle(FOldcaption);
+        setup->setCancelFlag(false);
+        setup->setRegistFlag(true);
+        clearCancel();
+        SetDockTab(SetupTab);
+    };
+    try {
+        ListBox1->hide();
+        const ScanChoices choices{setup->getregistMode(), setup->getDrivename(), setup->getpath(),
+                                  setup->getFilter()};
+        setup->setRegistFlag(false);
+        run.begin();
+        AdvOfficePager1->setCurrentIndex(0);
+        m_scanRun = &run;
+        run.execute(choices, FOldcaption);
+    } catch (...) {
+        complete();
+        throw;
+    }
+    complete();
+}
 
 bool TMainForm::FilesProcess1FileProcessCallback(TFilesProcess* Sender, const QString& FileName,
                                                  qint64 Progress, bool& Abort) {
     Q_UNUSED(Sender);
-    Q_UNUSED(FileName);
     Q_UNUSED(Progress);
-    Abort = fCancel;
-    return true;
+    if (m_scanRun == nullptr) {
+        Abort = fCancel;
+        return true;
+    }
+    return m_scanRun->fileFound(FileName, Abort);
 }
 
-void TMainForm::SelectRegHDDMode() {}
-void TMainForm::RegistHDDSQL() {}
-void TMainForm::DispHDDSQL() {}
-void TMainForm::AppendHDD() {}
-void TMainForm::DispAppendHDD() {}
+void TMainForm::SelectRegHDDMode() {
+    if (m_forms.SetupHDDfrm->getAppendMode()) {
+        AppendHDD();
+        DispAppendHDD();
+    } else {
+        RegistHDDSQL();
+        DispHDDSQL();
+    }
+    SetDockTab(SetupTab);
+}
+
+void TMainForm::rebuildDiskLists(const QString& HDDName) {
+    // Disk tables only: AllHDDSearch is left out as well, so that an
+    // all-disk search never copies its own results.
+    FList = diskTableNames(ADOConnection1.tableNames());
+    TableCombo->clear();
+    TableCombo->addItems(FList);
+    const int last = FList.lastIndexOf(HDDName);
+    TableCombo->setCurrentIndex(last >= 0 ? last : (FList.isEmpty() ? -1 : 0));
+}
+
+void TMainForm::RegistHDDSQL() {
+    AdvOfficePager1->setCurrentIndex(0);
+    const QString name = m_forms.SetupHDDfrm->getHDDName();
+    Registration reg(ADOConnection1, *this, *m_detection, *ADOTable1);
+    reg.setSelectTab([this] { SetDockTab(SetupTab); });
+    m_regTableReady = false;
+    const Registration::Outcome outcome = reg.registNew(name);
+    FTableCount = reg.tableCountBefore();
+    m_regTableReady = outcome != Registration::Outcome::NotStarted;
+    if (outcome == Registration::Outcome::Finished || outcome == Registration::Outcome::Failed) {
+        repaint();
+        rebuildDiskLists(name);
+    }
+    if (outcome == Registration::Outcome::Finished)
+        reg.completeNew();
+}
+
+void TMainForm::DispHDDSQL() {
+    TSetupHDDfrm* setup = m_forms.SetupHDDfrm;
+    if (!m_regTableReady) {
+        setup->setCancelFlag(false);
+        return;
+    }
+    const QString name = setup->getHDDName();
+    if (FTableCount > 0 && MF) {
+        ADOTable1->close();
+        ADOTable1->setTableName(name);
+        ADOTable1->setSortById(true);
+        ADOTable1->open();
+        MF->setTable(ADOTable1.get(), DataSource1);
+        MF->Gridfit();
+        MF->setRecoreCount(ADOTable1->recordCount());
+        MF->setWindowTitle(name);
+        m_forms.frmFolderAnal->setHDDName(FList);
+        m_forms.frmDeletetable->setTableList(FList);
+        m_forms.SearchFrm->setHDDName(FList);
+        m_forms.formTableChange->setTableList(FList);
+    } else {
+        // A name that is not a disk table's (…Folders, …Model) stays out of
+        // the lists here too, as the list rebuild leaves it out.
+        if (isDiskTableName(name)) {
+            if (!FList.contains(name))
+                FList.append(name);
+            m_forms.formTableChange->setTableName(name);
+            m_forms.SearchFrm->setTableName(name);
+            m_forms.frmDeletetable->setTableName(name);
+            m_forms.frmFolderAnal->setTableName(name);
+        }
+        HDDTableCreate(name);
+        MF->setRecoreCount(ADOTable1->recordCount());
+        MF->setWindowTitle(name);
+    }
+    activatePage(name);
+    setup->setCancelFlag(false);
+}
+
+void TMainForm::AppendHDD() {
+    AdvOfficePager1->setCurrentIndex(0);
+    const QString name = m_forms.SetupHDDfrm->getHDDName();
+    Registration reg(ADOConnection1, *this, *m_detection, *ADOTable1);
+    reg.setSelectTab([this] {
+        m_forms.SetupHDDfrm->setCancelFlag(false);
+        SetDockTab(SetupTab);
+    });
+    (void)reg.append(name);
+    m_forms.SetupHDDfrm->setCancelFlag(false);
+}
+
+void TMainForm::DispAppendHDD() {
+    const QString name = m_forms.SetupHDDfrm->getHDDName();
+    ADOTable1->setSortById(true);
+    if (!MF) {
+        // No browser yet (the catalogue held no listed disk): show the table.
+        HDDTableCreate(name);
+    }
+    MF->Gridfit();
+    MF->setRecoreCount(ADOTable1->recordCount());
+    MF->setWindowTitle(name);
+    activatePage(name);
+}

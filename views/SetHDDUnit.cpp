@@ -1,24 +1,282 @@
 #include "views/SetHDDUnit.h"
 
 #include "app/Main.h"
+#include "scan/Volumes.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+namespace {
+
+// The buttons carry no caption: their picture shows the label.
+QIcon labelPicture(const QString& text, const QColor& base) {
+    QPixmap pm(150, 44);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, pm.height());
+    g.setColorAt(0, base.lighter(150));
+    g.setColorAt(1, base);
+    p.setBrush(g);
+    p.setPen(base.darker(140));
+    p.drawRoundedRect(QRectF(pm.rect()).adjusted(1, 1, -1, -1), 8, 8);
+    QFont f = p.font();
+    f.setPixelSize(20);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(pm.rect(), Qt::AlignCenter, text);
+    p.end();
+    return QIcon(pm);
+}
+
+QToolButton* pictureButton(QWidget* parent, const char* name, const QString& label,
+                           const QColor& base) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setIcon(labelPicture(label, base));
+    b->setIconSize(QSize(150, 44));
+    b->setAccessibleName(label);
+    b->setToolTip(label);
+    return b;
+}
+
+QString withSlash(const QString& path) {
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+} // namespace
 
 TSetupHDDfrm::TSetupHDDfrm(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
     setObjectName(QStringLiteral("SetupHDDfrm"));
     setWindowTitle(QStringLiteral("自動登録"));
+    resize(384, 526);
     auto* layout = new QVBoxLayout(this);
-    HDDEdit = new QLineEdit(this);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("HDDの名前"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* g1 = new QVBoxLayout(GroupBox1);
+    HDDEdit = new QLineEdit(GroupBox1);
     HDDEdit->setObjectName(QStringLiteral("HDDEdit"));
+    HDDEdit->setAccessibleName(QStringLiteral("HDDの名前"));
+    HDDEdit->installEventFilter(this);
+    g1->addWidget(HDDEdit);
+    layout->addWidget(GroupBox1);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Drive"), this);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    auto* g3 = new QVBoxLayout(GroupBox3);
+    DriveComboBoxEx1 = new QComboBox(GroupBox3);
+    DriveComboBoxEx1->setObjectName(QStringLiteral("DriveComboBoxEx1"));
+    DriveComboBoxEx1->setAccessibleName(QStringLiteral("Drive"));
+    DriveComboBoxEx1->setAccessibleDescription(
+        QStringLiteral("Driveモードで走査するドライブ（マウントされたボリューム）"));
+    g3->addWidget(DriveComboBoxEx1);
+    layout->addWidget(GroupBox3);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Folder"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto* g2 = new QVBoxLayout(GroupBox2);
+    m_dirModel = new QFileSystemModel(this);
+    m_dirModel->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_dirModel->setRootPath(QStringLiteral("/"));
+    DirList = new QTreeView(GroupBox2);
+    DirList->setObjectName(QStringLiteral("DirList"));
+    DirList->setAccessibleName(QStringLiteral("Folder list"));
+    DirList->setModel(m_dirModel);
+    DirList->setHeaderHidden(true);
+    for (int c = 1; c < m_dirModel->columnCount(); ++c)
+        DirList->hideColumn(c);
+    DirList->setRootIndex(m_dirModel->index(QStringLiteral("/")));
+    connect(DirList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TSetupHDDfrm::DirListChange);
+    RadioButton1 = new QRadioButton(QStringLiteral("Drive"), GroupBox2);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("Folder"), GroupBox2);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(RadioButton1);
+    radios->addWidget(RadioButton2);
+    radios->addStretch(1);
+    g2->addWidget(DirList, 1);
+    g2->addLayout(radios);
+    layout->addWidget(GroupBox2, 1);
+
+    GroupBox4 = new QGroupBox(QStringLiteral("Filter"), this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    auto* g4 = new QVBoxLayout(GroupBox4);
+    Edit1 = new QLineEdit(QStringLiteral("*.*"), GroupBox4);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("Filter"));
+    g4->addWidget(Edit1);
+    layout->addWidget(GroupBox4);
+
     chkAppend = new QCheckBox(QStringLiteral("追加登録"), this);
     chkAppend->setObjectName(QStringLiteral("chkAppend"));
-    layout->addWidget(HDDEdit);
     layout->addWidget(chkAppend);
-    layout->addStretch(1);
+
+    // START and Cancel side by side, 登録 below START.
+    auto* bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("Panel1"));
+    auto* grid = new QGridLayout(bottom);
+    OKBtn = pictureButton(bottom, "OKBtn", QStringLiteral("START"), QColor(0x2e, 0x7d, 0x32));
+    CancelBtn =
+        pictureButton(bottom, "CancelBtn", QStringLiteral("Cancel"), QColor(0xc6, 0x28, 0x28));
+    registBtn =
+        pictureButton(bottom, "registBtn", QStringLiteral("登録"), QColor(0x15, 0x65, 0xc0));
+    grid->addWidget(OKBtn, 0, 0);
+    grid->addWidget(CancelBtn, 0, 1);
+    grid->addWidget(registBtn, 1, 0);
+    layout->addWidget(bottom);
+    connect(OKBtn, &QToolButton::clicked, this, &TSetupHDDfrm::OKBtnClick);
+    connect(CancelBtn, &QToolButton::clicked, this, &TSetupHDDfrm::CancelBtnClick);
+    connect(registBtn, &QToolButton::clicked, this, &TSetupHDDfrm::registBtnClick);
+
+    fillDrives();
+    connect(DriveComboBoxEx1, &QComboBox::activated, this, &TSetupHDDfrm::DriveComboBoxEx1Change);
+    // The directory list starts at the current directory, as the drive box
+    // starts at the volume that holds it; the group keeps its caption until
+    // the user moves.
+    selectFolder(QDir::currentPath());
+    m_ready = true;
+    FormCreate();
+}
+
+void TSetupHDDfrm::FormCreate() {
+    FCancel = false;
+    FRegistFlag = false;
 }
 
 bool TSetupHDDfrm::getAppendMode() const {
     return chkAppend->isChecked();
+}
+
+void TSetupHDDfrm::fillDrives() {
+    const QString current = volumeRootOf(QDir::currentPath() + QLatin1Char('/'));
+    const QSignalBlocker block(DriveComboBoxEx1);
+    DriveComboBoxEx1->clear();
+    for (const VolumeInfo& v : mountedVolumes()) {
+        if (!v.driveType.has_value())
+            continue; // virtual file systems have no root to walk
+        QString text = v.root;
+        if (!v.label.isEmpty())
+            text += QStringLiteral("  [") + v.label + QLatin1Char(']');
+        text += QStringLiteral("  (") + v.fsType + QLatin1Char(')');
+        DriveComboBoxEx1->addItem(text, v.root);
+    }
+    const int i = DriveComboBoxEx1->findData(current);
+    DriveComboBoxEx1->setCurrentIndex(i >= 0 ? i : (DriveComboBoxEx1->count() > 0 ? 0 : -1));
+}
+
+void TSetupHDDfrm::DriveComboBoxEx1Change() {
+    const QString root = DriveComboBoxEx1->currentData().toString();
+    if (!root.isEmpty())
+        selectFolder(root);
+}
+
+void TSetupHDDfrm::selectFolder(const QString& path) {
+    const QModelIndex index = m_dirModel->index(QDir::cleanPath(path));
+    if (!index.isValid())
+        return;
+    DirList->setCurrentIndex(index);
+    DirList->scrollTo(index);
+}
+
+QString TSetupHDDfrm::currentFolder() const {
+    const QModelIndex index = DirList->currentIndex();
+    const QString path = index.isValid() ? m_dirModel->filePath(index) : QDir::currentPath();
+    return withSlash(path);
+}
+
+bool TSetupHDDfrm::isRefusedNameChar(QChar c) {
+    static constexpr char16_t refused[] = u".#?!\"$%&()^~|\\,<>/_=";
+    for (const char16_t r : refused) {
+        if (r != 0 && c.unicode() == r)
+            return true;
+    }
+    return false;
+}
+
+void TSetupHDDfrm::HDDEditKeyPress(QChar& Key) {
+    if (isRefusedNameChar(Key))
+        Key = QChar(0);
+}
+
+bool TSetupHDDfrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == HDDEdit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Only typed characters are filtered; shortcuts (paste) pass.
+        if (text.isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+            return QWidget::eventFilter(watched, event);
+        QString accepted;
+        for (QChar c : text) {
+            HDDEditKeyPress(c);
+            if (!c.isNull())
+                accepted.append(c);
+        }
+        if (accepted == text)
+            return QWidget::eventFilter(watched, event);
+        if (!accepted.isEmpty())
+            HDDEdit->insert(accepted);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSetupHDDfrm::DirListChange() {
+    if (!m_ready)
+        return;
+    GroupBox2->setTitle(currentFolder());
+}
+
+void TSetupHDDfrm::OKBtnClick() {
+    m_main.guard([&] {
+        if (FCancel)
+            return;
+        if (HDDEdit->text().isEmpty()) {
+            m_main.information(QStringLiteral("HDDの名前を入力してください。"));
+            m_main.SetDockTab(windowTitle());
+            raise();
+            return;
+        }
+        FHDDName = HDDEdit->text();
+        FDriveName = DriveComboBoxEx1->currentData().toString();
+        FFilter = Edit1->text();
+        FRegistMode = RadioButton1->isChecked() ? 0 : 1;
+        FPath = currentFolder();
+        FCancel = true;
+        m_main.detectionList().clear();
+        m_main.AutoRegistration();
+    });
+}
+
+void TSetupHDDfrm::CancelBtnClick() {
+    if (!FCancel)
+        return;
+    m_main.AutoCancel();
+    FCancel = false;
+}
+
+void TSetupHDDfrm::registBtnClick() {
+    if (!FRegistFlag || FCancel)
+        return;
+    FCancel = true;
+    m_main.guard([&] { m_main.SelectRegHDDMode(); });
 }

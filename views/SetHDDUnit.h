@@ -3,10 +3,18 @@
 #include <QWidget>
 
 class TMainForm;
-class QLineEdit;
 class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+class QTreeView;
 
-// The registration set-up tool window ("自動登録").
+// The registration set-up tool window ("自動登録"): the disk's name, drive or
+// folder, filter and append choice; START scans, 登録 registers, Cancel stops
+// either. The choices are fixed at START and read back by the main window.
 class TSetupHDDfrm : public QWidget {
     Q_OBJECT
 public:
@@ -23,11 +31,47 @@ public:
     [[nodiscard]] bool cancelFlag() const { return FCancel; }
     [[nodiscard]] bool registFlag() const { return FRegistFlag; }
 
+    void FormCreate();
+    // Refuses a typed character by setting Key to 0.
+    void HDDEditKeyPress(QChar& Key);
+    void DirListChange();
+    void OKBtnClick();
+    void CancelBtnClick();
+    void registBtnClick();
+
+    // The drive box follows the mounted volumes; choosing one moves DirList.
+    void fillDrives();
+    void DriveComboBoxEx1Change();
+    // The directory list's current folder, with a trailing '/'.
+    [[nodiscard]] QString currentFolder() const;
+    // Moves the directory list to a folder, as a click in the tree would.
+    void selectFolder(const QString& path);
+
+    // Characters refused while typing the disk's name.
+    [[nodiscard]] static bool isRefusedNameChar(QChar c);
+
+    QGroupBox* GroupBox1 = nullptr; // "HDDの名前"
     QLineEdit* HDDEdit = nullptr;
+    QGroupBox* GroupBox3 = nullptr; // "Drive"
+    QComboBox* DriveComboBoxEx1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr; // "Folder", then the current folder
+    QTreeView* DirList = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QGroupBox* GroupBox4 = nullptr; // "Filter"
+    QLineEdit* Edit1 = nullptr;
     QCheckBox* chkAppend = nullptr;
+    QToolButton* OKBtn = nullptr;
+    QToolButton* CancelBtn = nullptr;
+    QToolButton* registBtn = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TMainForm& m_main;
+    QFileSystemModel* m_dirModel = nullptr;
+    bool m_ready = false; // set once the window is built
     QString FHDDName;
     QString FDriveName;
     QString FFilter;

@@ -1,5 +1,32 @@
 #include "app/ops/DetectionList.h"
 
+#include "scan/FileNameCodec.h"
+
+#include <algorithm>
+
+void DetectionList::append(const QString& path) {
+    appendUtf8(path.toUtf8());
+}
+
+void DetectionList::appendUtf8(QByteArrayView path) {
+    const qsizetype size = path.size();
+    if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().size() < size) {
+        // A path longer than a chunk gets a chunk of its own.
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(std::max(ChunkSize, size));
+    }
+    QByteArray& chunk = m_chunks.back();
+    const auto offset = static_cast<std::uint32_t>(chunk.size());
+    chunk.append(path);
+    m_entries.push_back({static_cast<std::uint32_t>(m_chunks.size() - 1), offset,
+                         static_cast<std::uint32_t>(size)});
+}
+
+QByteArrayView DetectionList::utf8At(int i) const {
+    const Entry& e = m_entries[static_cast<size_t>(i)];
+    return QByteArrayView(m_chunks[e.chunk].constData() + e.offset, e.size);
+}
+
 void DetectionList::flush() {
     const int total = count();
     if (total == m_shown)
@@ -11,8 +38,10 @@ void DetectionList::flush() {
 
 void DetectionList::clear() {
     beginResetModel();
-    m_paths.clear();
-    m_paths.shrink_to_fit();
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
+    m_entries.clear();
+    m_entries.shrink_to_fit();
     m_shown = 0;
     endResetModel();
 }
@@ -22,7 +51,10 @@ int DetectionList::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant DetectionList::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shown)
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() ||
+        index.row() >= m_shown) {
         return {};
-    return at(index.row());
+    }
+    // Names that are not UTF-8 are shown readably; the stored text is untouched.
+    return displayFileName(at(index.row()));
 }

@@ -1,0 +1,337 @@
+#include "app/ops/Registration.h"
+
+#include "app/ops/DetectionList.h"
+#include "app/ops/EventPump.h"
+#include "app/ops/OperationHost.h"
+#include "app/ops/TableCreator.h"
+#include "db/Catalog.h"
+#include "db/DbError.h"
+#include "db/SqlStatement.h"
+#include "db/TableDataset.h"
+#include "scan/FileNameCodec.h"
+#include "scan/PosixFs.h"
+#include "scan/Volumes.h"
+
+#include <QElapsedTimer>
+
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Transactions are committed this often, and before anything is reported.
+constexpr int CommitMs = 100;
+// Records between two readings of the clock (a few microseconds of work).
+constexpr int ClockEvery = 16;
+
+// Groups writes into transactions; whatever way the loop ends, what was
+// written is committed.
+class WriteBatch {
+public:
+    explicit WriteBatch(Catalog& catalog) : m_catalog(catalog) {
+        m_catalog.begin();
+        m_open = true;
+        m_timer.start();
+    }
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    ~WriteBatch() {
+        try {
+            commit();
+        } catch (const DbError&) {
+            // Already on the way out through another error; nothing to add.
+        }
+    }
+    void commitIfDue() {
+        if (m_timer.elapsed() < CommitMs)
+            return;
+        commit();
+        m_catalog.begin();
+        m_open = true;
+        m_timer.restart();
+    }
+    void commit() {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_catalog.commit();
+    }
+
+private:
+    Catalog& m_catalog;
+    QElapsedTimer m_timer;
+    bool m_open = false;
+};
+
+// Grid notifications wait until the append is over.
+class SuspendNotifications {
+public:
+    explicit SuspendNotifications(TableDataset& table) : m_table(table) {
+        m_table.setNotificationsSuspended(true);
+    }
+    SuspendNotifications(const SuspendNotifications&) = delete;
+    SuspendNotifications& operator=(const SuspendNotifications&) = delete;
+    ~SuspendNotifications() { m_table.setNotificationsSuspended(false); }
+
+private:
+    TableDataset& m_table;
+};
+
+// True when the UTF-8 text may carry an escaped raw byte (U+F780..U+F7FF,
+// encoded EF 9E xx or EF 9F xx).
+bool mayCarryEscapes(QByteArrayView utf8) {
+    const char* p = utf8.data();
+    const char* end = p + utf8.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\xEF', size_t(end - p)))) != nullptr) {
+        if (end - p >= 2 && (p[1] == '\x9E' || p[1] == '\x9F'))
+            return true;
+        ++p;
+    }
+    return false;
+}
+
+qsizetype lastIndexOf(QByteArrayView s, char c) {
+    const void* hit = ::memrchr(s.data(), c, size_t(s.size()));
+    return hit == nullptr ? -1 : static_cast<const char*>(hit) - s.data();
+}
+
+void bindBytes(sqlite3* db, sqlite3_stmt* st, int index, QByteArrayView bytes) {
+    // The bytes outlive the step that reads them.
+    if (sqlite3_bind_text(st, index, bytes.data(), int(bytes.size()), SQLITE_STATIC) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+QString text(QByteArrayView utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+// ---- RecordFacts -----------------------------------------------------------------
+
+RecordFacts::~RecordFacts() {
+    if (m_dirfd >= 0)
+        ::close(m_dirfd);
+}
+
+void RecordFacts::load(QByteArrayView pathUtf8) {
+    path = pathUtf8;
+    const qsizetype slash = lastIndexOf(pathUtf8, '/');
+    fileName = pathUtf8.sliced(slash + 1);
+    const qsizetype dot = lastIndexOf(fileName, '.');
+    ex = dot < 0 ? QByteArrayView() : fileName.sliced(dot);
+
+    // The bytes on disk; '/' stays where it is in either form.
+    if (mayCarryEscapes(pathUtf8)) {
+        m_raw = encodeFileName(text(pathUtf8));
+    } else {
+        m_raw.resize(pathUtf8.size());
+        std::memcpy(m_raw.data(), pathUtf8.data(), size_t(pathUtf8.size()));
+    }
+    const qsizetype rawSlash = m_raw.lastIndexOf('/');
+
+    // Files arrive folder by folder: the volume is looked up and the folder
+    // opened once per folder.
+    const QByteArrayView folder = pathUtf8.first(slash + 1);
+    if (m_drive.isEmpty() || folder != QByteArrayView(m_folder)) {
+        m_folder = folder.toByteArray();
+        m_drive = m_volumes.rootOf(text(pathUtf8)).toUtf8();
+        if (m_dirfd >= 0)
+            ::close(m_dirfd);
+        m_dirfd =
+            rawSlash < 0 ? AT_FDCWD : openLongPath(m_raw.first(rawSlash + 1), O_PATH | O_DIRECTORY);
+    }
+    drive = m_drive;
+
+    const char* name = m_raw.constData() + rawSlash + 1; // NUL-terminated with m_raw
+    struct stat st {};
+    qint64 bytes = -1;
+    if (*name != '\0' && m_dirfd != -1 && ::fstatat(m_dirfd, name, &st, 0) == 0)
+        bytes = S_ISDIR(st.st_mode) ? 0 : static_cast<qint64>(st.st_size);
+    const auto r = std::to_chars(m_size, m_size + sizeof m_size, bytes);
+    size = QByteArrayView(m_size, r.ptr - m_size);
+}
+
+// ---- Registration ----------------------------------------------------------------
+
+Registration::Registration(Catalog& catalog, OperationHost& host, const DetectionList& list,
+                           TableDataset& table)
+    : m_catalog(catalog), m_host(host), m_list(list), m_table(table) {}
+
+QString Registration::insertStatement(const QString& HDDName) {
+    return QStringLiteral("INSERT INTO ") + HDDName + QLatin1Char(' ') +
+           QStringLiteral("(ID,HDDName,DRIVEName,Path,FileName,FileSize,EX) ") +
+           QStringLiteral("VALUES (?1,?2,?3,?4,?5,?6,?7)");
+}
+
+void Registration::selectTab() {
+    if (m_selectTab)
+        m_selectTab();
+}
+
+void Registration::startStatus() {
+    m_host.setStatusText(0, QStringLiteral("登録中...."));
+    m_host.setProgressMode(true);
+    m_progress = 0;
+    m_host.setProgress(0);
+    m_clock.start();
+    // Show the running status at once; a Cancel clicked meanwhile stops before the first file.
+    m_host.processEvents();
+}
+
+void Registration::showProgress(qint64 i, qint64 total) {
+    const int percent = static_cast<int>(i * 100 / total);
+    if (percent != m_progress) {
+        m_progress = percent;
+        m_host.setProgress(percent);
+    }
+}
+
+Registration::Outcome Registration::cancelled() {
+    m_host.clearCancel();
+    m_host.information(QStringLiteral("HDDの登録がキャンセルされました"));
+    m_host.setProgressMode(false);
+    m_host.setStatusText(0, QStringLiteral(" 登録中断：... Errusped Time(sec) = ") +
+                                m_clock.secondsText());
+    selectTab();
+    return Outcome::Cancelled;
+}
+
+Registration::Outcome Registration::failed(const QString& error) {
+    m_host.setProgress(0);
+    m_host.setProgressMode(false);
+    m_host.setStatusText(0, QStringLiteral(" 登録中断：... Errusped Time(sec) = ") +
+                                m_clock.secondsText());
+    m_host.warning(QStringLiteral("登録中にエラーが発生しました。\n%1\n登録できたファイル: %2")
+                       .arg(error)
+                       .arg(m_written));
+    selectTab();
+    return Outcome::Failed;
+}
+
+void Registration::finished(const QString& message) {
+    m_host.setProgress(0);
+    m_host.setProgressMode(false);
+    m_host.setStatusText(0, QStringLiteral(" 登録終了：... Errusped Time(sec) = ") +
+                                m_clock.secondsText());
+    m_host.information(message);
+    selectTab();
+}
+
+Registration::Outcome Registration::registNew(const QString& HDDName) {
+    // A Cancel pressed while nothing ran must not stop this run.
+    m_host.clearCancel();
+    m_written = 0;
+    m_tableCount = static_cast<int>(m_catalog.tableNames().size());
+    // The creation failure has been reported; with no table there is nothing to write.
+    if (!TableCreator(m_catalog, m_host).CreateTable(HDDName))
+        return Outcome::NotStarted;
+    const int total = m_list.count();
+    m_table.close();
+    m_table.setTableName(HDDName);
+    m_table.open();
+    qint64 id = m_table.recordCount();
+    startStatus();
+    selectTab();
+
+    SqlStatement insert(m_catalog.handle(), insertStatement(HDDName));
+    sqlite3* db = m_catalog.handle();
+    sqlite3_stmt* st = insert.handle();
+    const QByteArray hdd = HDDName.toUtf8();
+    const VolumeResolver volumes;
+    RecordFacts facts(volumes);
+    EventPump pump(m_host);
+    WriteBatch batch(m_catalog);
+    for (int i = 0; i < total; ++i) {
+        // The clock is read every few records; the flag on every one.
+        const bool due = (i % ClockEvery) == 0;
+        if (due ? pump.pumpAndCheckCancel() : m_host.cancelRequested()) {
+            batch.commit();
+            return cancelled();
+        }
+        showProgress(i, total);
+        try {
+            if (due)
+                batch.commitIfDue();
+            facts.load(m_list.utf8At(i));
+            if (sqlite3_bind_int64(st, 1, id) != SQLITE_OK)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+            bindBytes(db, st, 2, hdd);
+            bindBytes(db, st, 3, facts.drive);
+            bindBytes(db, st, 4, facts.path);
+            bindBytes(db, st, 5, facts.fileName);
+            bindBytes(db, st, 6, facts.size);
+            bindBytes(db, st, 7, facts.ex);
+            insert.run();
+            insert.reset();
+        } catch (const DbError& e) {
+            batch.commit();
+            return failed(e.text());
+        }
+        ++id;
+        ++m_written;
+    }
+    batch.commit();
+    return Outcome::Finished;
+}
+
+void Registration::completeNew() {
+    finished(QStringLiteral("登録終了。"));
+}
+
+Registration::Outcome Registration::append(const QString& HDDName) {
+    m_host.clearCancel();
+    m_written = 0;
+    m_table.close();
+    m_table.setTableName(HDDName);
+    m_table.open();
+    const int total = m_list.count();
+    // After the largest ID, so that a table with a deleted row can still grow.
+    const QVariant largest = m_catalog.scalar(QStringLiteral("SELECT MAX(ID) FROM ") + HDDName);
+    qint64 id = largest.isNull() ? 0 : largest.toLongLong() + 1;
+    startStatus();
+
+    const VolumeResolver volumes;
+    RecordFacts facts(volumes);
+    EventPump pump(m_host);
+    {
+        const SuspendNotifications quiet(m_table);
+        WriteBatch batch(m_catalog);
+        for (int i = 0; i < total; ++i) {
+            const bool showId = pump.sliceDue() || i == 0 || i == total - 1;
+            if (pump.pumpAndCheckCancel()) {
+                batch.commit();
+                return cancelled();
+            }
+            showProgress(i, total);
+            if (showId)
+                m_host.setStatusText(2, QStringLiteral("ID = ") + QString::number(id));
+            try {
+                batch.commitIfDue();
+                facts.load(m_list.utf8At(i));
+                m_table.append();
+                m_table.setFieldValue(QStringLiteral("ID"), id);
+                m_table.setFieldValue(QStringLiteral("HDDName"), HDDName);
+                m_table.setFieldValue(QStringLiteral("DRIVEName"), text(facts.drive));
+                m_table.setFieldValue(QStringLiteral("Path"), text(facts.path));
+                m_table.setFieldValue(QStringLiteral("FileName"), text(facts.fileName));
+                m_table.setFieldValue(QStringLiteral("FileSize"), text(facts.size));
+                m_table.setFieldValue(QStringLiteral("EX"), text(facts.ex));
+                m_table.post();
+            } catch (const DbError& e) {
+                m_table.cancel();
+                batch.commit();
+                return failed(e.text());
+            }
+            ++id;
+            ++m_written;
+        }
+        batch.commit();
+    }
+    finished(QStringLiteral("追加登録終了。"));
+    return Outcome::Finished;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/ops/Elapsed.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+class Catalog;
+class DetectionList;
+class OperationHost;
+class TableDataset;
+class VolumeResolver;
+
+// The values written for one listed path, worked out on its UTF-8 bytes so
+// that a million records need no text conversions: DRIVEName (root of the
+// volume holding the file, looked up once per folder), FileName, EX and the
+// current FileSize ("-1" when the file is gone). The views stay valid until
+// the next load().
+class RecordFacts {
+public:
+    explicit RecordFacts(const VolumeResolver& volumes) : m_volumes(volumes) {}
+    ~RecordFacts();
+    RecordFacts(const RecordFacts&) = delete;
+    RecordFacts& operator=(const RecordFacts&) = delete;
+    void load(QByteArrayView pathUtf8);
+
+    QByteArrayView drive;
+    QByteArrayView path;
+    QByteArrayView fileName;
+    QByteArrayView ex;
+    QByteArrayView size;
+
+private:
+    const VolumeResolver& m_volumes;
+    QByteArray m_folder; // folder of the last path, with its '/'
+    QByteArray m_drive;
+    QByteArray m_raw; // the path's bytes on disk, NUL-terminated
+    // The folder, opened once for all its files: a size look-up then
+    // resolves one name instead of the whole path.
+    int m_dirfd = -1;
+    char m_size[24] = {};
+};
+
+// Writes the detection list into a disk table: a new registration (the table
+// created anew, one prepared INSERT per file) or an append through the table
+// dataset. Writes are grouped into transactions committed about ten times a
+// second and always before a cancel, an error or the end is reported, so
+// exactly the records written before any stop remain.
+class Registration {
+public:
+    enum class Outcome {
+        Finished,
+        Cancelled,
+        Failed,     // a write failed; the records before it stay
+        NotStarted, // the table could not be created; nothing written
+    };
+
+    Registration(Catalog& catalog, OperationHost& host, const DetectionList& list,
+                 TableDataset& table);
+
+    // Called where the operation selects the set-up window's tab.
+    void setSelectTab(std::function<void()> selectTab) { m_selectTab = std::move(selectTab); }
+
+    // New registration up to the end of its loop; a cancel or failure is
+    // reported here, the completion by completeNew().
+    [[nodiscard]] Outcome registNew(const QString& HDDName);
+    void completeNew();
+    // Number of tables in the catalogue before registNew created its table.
+    [[nodiscard]] int tableCountBefore() const { return m_tableCount; }
+
+    // Append to an existing disk table, reported to its end. Throws DbError
+    // when the table cannot be opened.
+    [[nodiscard]] Outcome append(const QString& HDDName);
+
+    [[nodiscard]] qint64 written() const { return m_written; }
+
+    [[nodiscard]] static QString insertStatement(const QString& HDDName);
+
+private:
+    void startStatus();
+    void showProgress(qint64 i, qint64 total);
+    Outcome cancelled();
+    Outcome failed(const QString& error);
+    void finished(const QString& message);
+    void selectTab();
+
+    Catalog& m_catalog;
+    OperationHost& m_host;
+    const DetectionList& m_list;
+    TableDataset& m_table;
+    std::function<void()> m_selectTab;
+    ElapsedClock m_clock;
+    int m_tableCount = 0;
+    int m_progress = -1;
+    qint64 m_written = 0;
+};

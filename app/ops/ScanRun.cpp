@@ -1,0 +1,70 @@
+#include "app/ops/ScanRun.h"
+
+#include "app/ops/DetectionList.h"
+#include "app/ops/OperationHost.h"
+#include "scan/FilesProcess.h"
+
+namespace {
+// The caption and the list follow the walk this often; events run more often.
+constexpr int RefreshMs = 100;
+} // namespace
+
+ScanRun::ScanRun(TFilesProcess& files, DetectionList& list, OperationHost& host,
+                 CaptionSetter setCaption)
+    : m_files(files), m_list(list), m_host(host), m_setCaption(std::move(setCaption)) {}
+
+QString ScanRun::withSlash(const QString& path) {
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString ScanRun::finalStatus(int count, const QString& seconds) {
+    return QStringLiteral(" Total: ") + QString::number(count) + QStringLiteral("Files   ") +
+           QStringLiteral("Errusped Time(sec) = ") + seconds;
+}
+
+void ScanRun::begin() {
+    m_clock.start();
+    m_host.setStatusText(0, QStringLiteral(" 検出中..... "));
+}
+
+void ScanRun::execute(const ScanChoices& choices, const QString& oldCaption) {
+    if (choices.registMode == 0)
+        m_files.setPath(withSlash(choices.driveName));
+    else if (choices.registMode == 1)
+        m_files.setPath(withSlash(choices.path));
+    m_oldCaption = oldCaption;
+    m_files.setCriteria(choices.filter);
+    m_files.setRecurse(true);
+    m_files.setMediaTypes({mtDRIVE_FIXED, mtDRIVE_CDROM});
+    m_pump.emplace(m_host);
+    m_refresh.start();
+    // Show the running status at once; a click made meanwhile counts from the first file.
+    m_host.processEvents();
+    const bool ok = m_files.Execute();
+    m_list.flush();
+    if (!ok)
+        m_host.warning(QStringLiteral("Error while processing!"));
+}
+
+bool ScanRun::fileFound(const QString& FileName, bool& Abort) {
+    m_list.append(FileName);
+    if (m_refresh.elapsed() >= RefreshMs) {
+        refresh();
+        m_refresh.restart();
+    }
+    Abort = m_pump ? m_pump->pumpAndCheckCancel() : m_host.cancelRequested();
+    return true;
+}
+
+void ScanRun::refresh() {
+    m_list.flush();
+    if (m_setCaption)
+        m_setCaption(m_oldCaption + QStringLiteral("  Processed: ") +
+                     QString::number(m_list.count()));
+}
+
+void ScanRun::finish() {
+    m_host.setStatusText(0, finalStatus(m_list.count(), m_clock.secondsText()));
+    m_host.information(m_host.cancelRequested() ? QStringLiteral("自動Scanがキャンセルされました")
+                                                : QStringLiteral("自動Scanが終了しました"));
+}

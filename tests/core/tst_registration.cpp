@@ -1,0 +1,446 @@
+#include "FakeHost.h"
+#include "TempCatalog.h"
+
+#include "app/ops/DetectionList.h"
+#include "app/ops/Registration.h"
+#include "db/DbError.h"
+#include "db/TableDataset.h"
+#include "scan/FileNameCodec.h"
+#include "scan/FolderUnit.h"
+#include "scan/Volumes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A host that also notes whether a transaction was open whenever it spoke.
+class WatchingHost : public FakeHost {
+public:
+    explicit WatchingHost(Catalog& c) : m_catalog(c) {}
+    void information(const QString& text) override {
+        openWhenReported |= m_catalog.inTransaction();
+        FakeHost::information(text);
+    }
+    void warning(const QString& text) override {
+        openWhenReported |= m_catalog.inTransaction();
+        FakeHost::warning(text);
+    }
+    bool openWhenReported = false;
+
+private:
+    Catalog& m_catalog;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestRegistration : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void newRegistrationWritesSevenValues();
+    void progressFollowsTheItems();
+    void emptyListMakesEmptyTable();
+    void registeringAgainReplaces();
+    void factsMatchTheWalkersFacts_data();
+    void factsMatchTheWalkersFacts();
+    void sparseFileKeepsItsExactSize();
+    void nonUtf8NameIsStoredReversibly();
+    void sizesBeyondPathMaxAndLegacyFolders();
+    void refusedNameWritesNothing_data();
+    void refusedNameWritesNothing();
+    void staleCancelDoesNotStopTheRun();
+    void cancelKeepsExactlyTheWrittenRecords();
+    void failedWriteIsReportedAsFailure();
+    void appendContinuesAfterLargestId();
+    void appendFailureKeepsEarlierRecords();
+    void appendToMissingTableThrows();
+
+private:
+    std::unique_ptr<TempCatalog> m_tc;
+    std::unique_ptr<WatchingHost> m_host;
+    std::unique_ptr<DetectionList> m_list;
+    std::unique_ptr<TableDataset> m_table;
+    std::unique_ptr<QTemporaryDir> m_files;
+
+    Registration reg() { return Registration(m_tc->catalog(), *m_host, *m_list, *m_table); }
+    QString file(const QString& rel) const { return m_files->filePath(rel); }
+    int rowCount(const QString& table) {
+        return m_tc->catalog().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    }
+    // Paths that need not exist, many enough for the loop to pump events.
+    void fillMissing(int n) {
+        for (int i = 0; i < n; ++i)
+            m_list->append(file(QStringLiteral("gone/f%1.txt").arg(i)));
+    }
+};
+
+void TestRegistration::init() {
+    m_tc = std::make_unique<TempCatalog>();
+    m_host = std::make_unique<WatchingHost>(m_tc->catalog());
+    m_list = std::make_unique<DetectionList>();
+    m_table = std::make_unique<TableDataset>(m_tc->catalog());
+    m_files = std::make_unique<QTemporaryDir>();
+}
+
+void TestRegistration::cleanup() {
+    m_table.reset();
+    m_list.reset();
+    m_host.reset();
+    m_tc.reset();
+    m_files.reset();
+}
+
+void TestRegistration::newRegistrationWritesSevenValues() {
+    writeFile(file(QStringLiteral("Bob's/x.txt")), "hello");
+    writeFile(file(QStringLiteral("写真/旅行.tar.gz")), "1234567");
+    writeFile(file(QStringLiteral("noext")), "");
+    writeFile(file(QStringLiteral(".profile")), "ab");
+    const QStringList paths{file(QStringLiteral("Bob's/x.txt")),
+                            file(QStringLiteral("写真/旅行.tar.gz")), file(QStringLiteral("noext")),
+                            file(QStringLiteral(".profile")), file(QStringLiteral("deleted.txt"))};
+    for (const QString& p : paths)
+        m_list->append(p);
+
+    Registration r = reg();
+    QCOMPARE(r.registNew(QStringLiteral("Backup01")), Registration::Outcome::Finished);
+    r.completeNew();
+
+    const QString root = volumeRootOf(file(QStringLiteral("noext")));
+    const auto rows = m_tc->rows(
+        QStringLiteral("SELECT ID,HDDName,DRIVEName,Path,FileName,FileSize,EX,typeof(ID) FROM "
+                       "Backup01 ORDER BY ID"));
+    QCOMPARE(rows.size(), 5);
+    const QStringList names{QStringLiteral("x.txt"), QStringLiteral("旅行.tar.gz"),
+                            QStringLiteral("noext"), QStringLiteral(".profile"),
+                            QStringLiteral("deleted.txt")};
+    const QStringList sizes{QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("0"),
+                            QStringLiteral("2"), QStringLiteral("-1")};
+    const QStringList exts{QStringLiteral(".txt"), QStringLiteral(".gz"), QString(),
+                           QStringLiteral(".profile"), QStringLiteral(".txt")};
+    for (int i = 0; i < 5; ++i) {
+        const QVariantList& row = rows.at(i);
+        QCOMPARE(row.at(0).toInt(), i);
+        QCOMPARE(row.at(7).toString(), QStringLiteral("integer"));
+        QCOMPARE(row.at(1).toString(), QStringLiteral("Backup01"));
+        QCOMPARE(row.at(2).toString(), root);
+        QCOMPARE(row.at(3).toString(), paths.at(i));
+        QCOMPARE(row.at(4).toString(), names.at(i));
+        QCOMPARE(row.at(5).toString(), sizes.at(i));
+        QCOMPARE(row.at(6).toString(), exts.at(i));
+    }
+    QCOMPARE(m_host->messages, QStringList{QStringLiteral("登録終了。")});
+    QVERIFY(m_host->status[0].startsWith(QStringLiteral(" 登録終了：... Errusped Time(sec) = ")));
+    QVERIFY(m_host->statusLog.contains(QStringLiteral("0:登録中....")));
+    QVERIFY(!m_host->progressMode);
+    QCOMPARE(r.tableCountBefore(), 0);
+    QCOMPARE(r.written(), 5);
+    QCOMPARE(m_table->tableName(), QStringLiteral("Backup01"));
+}
+
+void TestRegistration::progressFollowsTheItems() {
+    for (int i = 0; i < 4; ++i)
+        m_list->append(file(QStringLiteral("f%1").arg(i)));
+    Registration r = reg();
+    QCOMPARE(r.registNew(QStringLiteral("Four")), Registration::Outcome::Finished);
+    QCOMPARE(m_host->progressLog, (QList<int>{0, 25, 50, 75}));
+    QVERIFY(m_host->progressMode);
+    r.completeNew();
+    QCOMPARE(m_host->progress, 0);
+    QVERIFY(!m_host->progressMode);
+}
+
+void TestRegistration::emptyListMakesEmptyTable() {
+    m_tc->createDisk(QStringLiteral("Old"), {QStringLiteral("/a")});
+    Registration r = reg();
+    QCOMPARE(r.registNew(QStringLiteral("Empty")), Registration::Outcome::Finished);
+    r.completeNew();
+    QVERIFY(m_tc->catalog().hasTable(QStringLiteral("Empty")));
+    QCOMPARE(rowCount(QStringLiteral("Empty")), 0);
+    QCOMPARE(r.tableCountBefore(), 1);
+    QCOMPARE(m_host->messages, QStringList{QStringLiteral("登録終了。")});
+
+    Registration a = reg();
+    QCOMPARE(a.append(QStringLiteral("Empty")), Registration::Outcome::Finished);
+    QCOMPARE(rowCount(QStringLiteral("Empty")), 0);
+    QCOMPARE(m_host->messages.last(), QStringLiteral("追加登録終了。"));
+}
+
+void TestRegistration::registeringAgainReplaces() {
+    m_tc->createDisk(QStringLiteral("Disk"),
+                     {QStringLiteral("/old1"), QStringLiteral("/old2"), QStringLiteral("/old3")});
+    m_list->append(file(QStringLiteral("new")));
+    QCOMPARE(reg().registNew(QStringLiteral("disk")), Registration::Outcome::Finished);
+    const auto rows = m_tc->rows(QStringLiteral("SELECT ID, Path FROM Disk"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).at(0).toInt(), 0);
+    QCOMPARE(rows.at(0).at(1).toString(), file(QStringLiteral("new")));
+}
+
+void TestRegistration::factsMatchTheWalkersFacts_data() {
+    QTest::addColumn<QString>("rel");
+    QTest::addColumn<int>("kind"); // 0 file, 1 folder, 2 dangling link, 3 missing
+    QTest::newRow("plain") << QStringLiteral("a/b/report.pdf") << 0;
+    QTest::newRow("apostrophe") << QStringLiteral("Bob's stuff/it's.txt") << 0;
+    QTest::newRow("japanese") << QStringLiteral("資料/議事録.docx") << 0;
+    QTest::newRow("dot only") << QStringLiteral("x/.hidden") << 0;
+    QTest::newRow("dots in folder") << QStringLiteral("v1.2/noext") << 0;
+    QTest::newRow("folder") << QStringLiteral("dir.d") << 1;
+    QTest::newRow("dangling link") << QStringLiteral("dead.lnk") << 2;
+    QTest::newRow("missing") << QStringLiteral("nothing/here.txt") << 3;
+}
+
+void TestRegistration::factsMatchTheWalkersFacts() {
+    QFETCH(QString, rel);
+    QFETCH(int, kind);
+    const QString path = file(rel);
+    if (kind == 0)
+        writeFile(path, "12345678");
+    else if (kind == 1)
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == 2)
+        QVERIFY(QFile::link(file(QStringLiteral("no-target")), path));
+    const VolumeResolver volumes;
+    RecordFacts facts(volumes);
+    const QByteArray utf8 = path.toUtf8();
+    facts.load(utf8);
+    const FileFacts expected = fileFacts(path, volumes);
+    QCOMPARE(QString::fromUtf8(facts.drive), expected.DRIVEName);
+    QCOMPARE(QString::fromUtf8(facts.path), expected.Path);
+    QCOMPARE(QString::fromUtf8(facts.fileName), expected.FileName);
+    QCOMPARE(QString::fromUtf8(facts.size), expected.FileSize);
+    QCOMPARE(QString::fromUtf8(facts.ex), expected.EX);
+}
+
+void TestRegistration::sparseFileKeepsItsExactSize() {
+    const QString path = file(QStringLiteral("big.img"));
+    const qint64 size = qint64(5) << 30;
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size + 3));
+    }
+    m_list->append(path);
+    QCOMPARE(reg().registNew(QStringLiteral("Sparse")), Registration::Outcome::Finished);
+    QCOMPARE(m_tc->rows(QStringLiteral("SELECT FileSize FROM Sparse")).at(0).at(0).toString(),
+             QString::number(size + 3));
+}
+
+void TestRegistration::nonUtf8NameIsStoredReversibly() {
+    // "日本.txt" in Shift_JIS: not UTF-8.
+    const QByteArray dir = QFile::encodeName(m_files->path()) + "/";
+    const QByteArray raw = dir + "\x93\xfa\x96\x7b.txt";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "xyz", 3), ssize_t(3));
+    ::close(fd);
+    const QString stored = decodeFileName(raw);
+    m_list->append(stored);
+    QCOMPARE(reg().registNew(QStringLiteral("Legacy")), Registration::Outcome::Finished);
+    const auto row =
+        m_tc->rows(QStringLiteral("SELECT Path, FileName, FileSize, EX FROM Legacy")).at(0);
+    QCOMPARE(encodeFileName(row.at(0).toString()), raw);
+    QCOMPARE(encodeFileName(row.at(1).toString()), QByteArray("\x93\xfa\x96\x7b.txt"));
+    QCOMPARE(row.at(2).toString(), QStringLiteral("3"));
+    QCOMPARE(row.at(3).toString(), QStringLiteral(".txt"));
+    // QDir cannot remove a name it cannot spell.
+    ::unlink(raw.constData());
+}
+
+void TestRegistration::sizesBeyondPathMaxAndLegacyFolders() {
+    // A folder chain longer than PATH_MAX, made piece by piece.
+    const QByteArray root = QFile::encodeName(m_files->path());
+    std::vector<int> levels{::open(root.constData(), O_DIRECTORY)};
+    QVERIFY(levels.back() >= 0);
+    QByteArray deep = root;
+    const QByteArray piece(200, 'd');
+    for (int i = 0; i < 25; ++i) {
+        QCOMPARE(::mkdirat(levels.back(), piece.constData(), 0755), 0);
+        levels.push_back(::openat(levels.back(), piece.constData(), O_DIRECTORY));
+        QVERIFY(levels.back() >= 0);
+        deep += "/" + piece;
+    }
+    const int fd = ::openat(levels.back(), "deep.txt", O_CREAT | O_WRONLY, 0644);
+    QCOMPARE(::write(fd, "1234", 4), ssize_t(4));
+    ::close(fd);
+    QVERIFY(deep.size() > 4096);
+    // QTemporaryDir cannot remove what lies beyond PATH_MAX.
+    const auto removeDeep = qScopeGuard([&levels, &piece] {
+        ::unlinkat(levels.back(), "deep.txt", 0);
+        for (std::size_t i = levels.size() - 1; i > 0; --i) {
+            ::close(levels[i]);
+            ::unlinkat(levels[i - 1], piece.constData(), AT_REMOVEDIR);
+        }
+        ::close(levels[0]);
+    });
+    // A folder whose name is Shift_JIS bytes.
+    const QByteArray legacy = root + "/\x8e\x8a\x97\xbf";
+    QCOMPARE(::mkdir(legacy.constData(), 0755), 0);
+    const int fd2 = ::open((legacy + "/x.bin").constData(), O_CREAT | O_WRONLY, 0644);
+    QCOMPARE(::write(fd2, "12", 2), ssize_t(2));
+    ::close(fd2);
+
+    const VolumeResolver volumes;
+    RecordFacts facts(volumes);
+    facts.load(decodeFileName(deep + "/deep.txt").toUtf8());
+    QCOMPARE(QByteArray(facts.size.data(), facts.size.size()), QByteArray("4"));
+    const QString legacyPath = decodeFileName(legacy + "/x.bin");
+    facts.load(legacyPath.toUtf8());
+    QCOMPARE(QByteArray(facts.size.data(), facts.size.size()), QByteArray("2"));
+    QCOMPARE(QString::fromUtf8(facts.fileName), QStringLiteral("x.bin"));
+    ::unlink((legacy + "/x.bin").constData());
+    ::rmdir(legacy.constData());
+}
+
+void TestRegistration::refusedNameWritesNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("full stop") << QStringLiteral("a.b");
+    QTest::newRow("blank") << QStringLiteral("My Disk");
+    QTest::newRow("semicolon") << QStringLiteral("x;y");
+    QTest::newRow("keyword") << QStringLiteral("select");
+}
+
+void TestRegistration::refusedNameWritesNothing() {
+    QFETCH(QString, name);
+    m_list->append(file(QStringLiteral("a")));
+    const QStringList before = m_tc->catalog().tableNames();
+    QCOMPARE(reg().registNew(name), Registration::Outcome::NotStarted);
+    QCOMPARE(m_host->warnings, QStringList{QStringLiteral("表の作成に失敗しました．")});
+    QVERIFY(m_host->messages.isEmpty());
+    QCOMPARE(m_tc->catalog().tableNames(), before);
+}
+
+void TestRegistration::staleCancelDoesNotStopTheRun() {
+    for (int i = 0; i < 3; ++i)
+        m_list->append(file(QStringLiteral("f%1").arg(i)));
+    m_host->cancel = true; // a Cancel pressed while nothing ran
+    QCOMPARE(reg().registNew(QStringLiteral("Stale")), Registration::Outcome::Finished);
+    QCOMPARE(rowCount(QStringLiteral("Stale")), 3);
+    m_host->cancel = true;
+    QCOMPARE(reg().append(QStringLiteral("Stale")), Registration::Outcome::Finished);
+    QCOMPARE(rowCount(QStringLiteral("Stale")), 6);
+}
+
+void TestRegistration::cancelKeepsExactlyTheWrittenRecords() {
+    fillMissing(400000);
+    // The first pump comes before the first record; stop at the next one.
+    m_host->onPump = [this] { m_host->cancel = m_host->pumps >= 2; };
+    Registration r = reg();
+    QCOMPARE(r.registNew(QStringLiteral("Stop")), Registration::Outcome::Cancelled);
+    QVERIFY(r.written() > 0);
+    QVERIFY(r.written() < m_list->count());
+    QCOMPARE(rowCount(QStringLiteral("Stop")), r.written());
+    QCOMPARE(m_host->messages, QStringList{QStringLiteral("HDDの登録がキャンセルされました")});
+    QVERIFY(m_host->status[0].startsWith(QStringLiteral(" 登録中断：... Errusped Time(sec) = ")));
+    QVERIFY(!m_host->cancel);
+    QVERIFY(!m_host->progressMode);
+
+    // The same in append mode: the records before the stop stay, under new IDs.
+    const int before = rowCount(QStringLiteral("Stop"));
+    m_host->pumps = 0;
+    Registration a = reg();
+    QCOMPARE(a.append(QStringLiteral("Stop")), Registration::Outcome::Cancelled);
+    QVERIFY(a.written() > 0);
+    QCOMPARE(rowCount(QStringLiteral("Stop")), before + a.written());
+    QCOMPARE(m_tc->catalog().scalar(QStringLiteral("SELECT MAX(ID) FROM Stop")).toLongLong(),
+             before + a.written() - 1);
+    QCOMPARE(m_host->messages.size(), 2);
+    QVERIFY(!m_host->cancel);
+    QVERIFY(!m_host->openWhenReported);
+    QVERIFY(!m_tc->catalog().inTransaction());
+}
+
+void TestRegistration::failedWriteIsReportedAsFailure() {
+    fillMissing(400000);
+    // Once records are being written, the disk refuses further ones.
+    m_host->onPump = [this] {
+        if (m_host->pumps >= 2)
+            m_tc->catalog().exec(
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
+                               "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    };
+    Registration r = reg();
+    QCOMPARE(r.registNew(QStringLiteral("Fails")), Registration::Outcome::Failed);
+    QVERIFY(r.written() > 0);
+    QVERIFY(r.written() < m_list->count());
+    QCOMPARE(rowCount(QStringLiteral("Fails")), r.written());
+    QCOMPARE(m_host->warnings.size(), 1);
+    QVERIFY(m_host->warnings.at(0).contains(QStringLiteral("disk is full")));
+    QVERIFY(m_host->warnings.at(0).contains(QString::number(r.written())));
+    QVERIFY(!m_host->messages.contains(QStringLiteral("登録終了。")));
+    QVERIFY(m_host->status[0].startsWith(QStringLiteral(" 登録中断：... Errusped Time(sec) = ")));
+    QVERIFY(!m_host->progressMode);
+    QVERIFY(!m_host->openWhenReported);
+    QVERIFY(!m_tc->catalog().inTransaction());
+}
+
+void TestRegistration::appendContinuesAfterLargestId() {
+    m_tc->createDisk(QStringLiteral("Disk"), {QStringLiteral("/a"), QStringLiteral("/b"),
+                                              QStringLiteral("/c"), QStringLiteral("/d")});
+    // A row deleted from the middle: the count (3) is an ID in use.
+    m_tc->catalog().exec(QStringLiteral("DELETE FROM Disk WHERE ID = 1"));
+    writeFile(file(QStringLiteral("n1.txt")), "1");
+    m_list->append(file(QStringLiteral("n1.txt")));
+    m_list->append(file(QStringLiteral("n2")));
+    Registration r = reg();
+    QCOMPARE(r.append(QStringLiteral("Disk")), Registration::Outcome::Finished);
+    const auto rows = m_tc->rows(
+        QStringLiteral("SELECT ID, HDDName, Path, FileName, FileSize, EX FROM Disk WHERE ID >= 4 "
+                       "ORDER BY ID"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0),
+             (QVariantList{4, QStringLiteral("Disk"), file(QStringLiteral("n1.txt")),
+                           QStringLiteral("n1.txt"), QStringLiteral("1"), QStringLiteral(".txt")}));
+    QCOMPARE(rows.at(1).at(0).toInt(), 5);
+    QCOMPARE(rows.at(1).at(4).toString(), QStringLiteral("-1"));
+    QCOMPARE(rows.at(1).at(5).toString(), QString());
+    // No box per file: the ID runs in panel 2, panel 0 keeps its text.
+    QVERIFY(m_host->statusLog.contains(QStringLiteral("2:ID = 4")));
+    QCOMPARE(m_host->status[2], QStringLiteral("ID = 5"));
+    QVERIFY(m_host->statusLog.contains(QStringLiteral("0:登録中....")));
+    QCOMPARE(m_host->messages, QStringList{QStringLiteral("追加登録終了。")});
+    QVERIFY(m_host->status[0].startsWith(QStringLiteral(" 登録終了：... Errusped Time(sec) = ")));
+    QCOMPARE(m_table->recordCount(), 5);
+}
+
+void TestRegistration::appendFailureKeepsEarlierRecords() {
+    m_tc->createDisk(QStringLiteral("Disk"), {QStringLiteral("/a")});
+    m_tc->catalog().exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Disk WHEN NEW.FileName = 'bad.txt' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused by the disk'); END"));
+    m_list->append(file(QStringLiteral("ok1.txt")));
+    m_list->append(file(QStringLiteral("ok2.txt")));
+    m_list->append(file(QStringLiteral("bad.txt")));
+    m_list->append(file(QStringLiteral("never.txt")));
+    Registration r = reg();
+    QCOMPARE(r.append(QStringLiteral("Disk")), Registration::Outcome::Failed);
+    QCOMPARE(r.written(), 2);
+    QCOMPARE(rowCount(QStringLiteral("Disk")), 3);
+    QCOMPARE(m_host->warnings.size(), 1);
+    QVERIFY(m_host->warnings.at(0).contains(QStringLiteral("refused by the disk")));
+    QVERIFY(m_host->messages.isEmpty());
+    QVERIFY(!m_host->openWhenReported);
+}
+
+void TestRegistration::appendToMissingTableThrows() {
+    m_list->append(file(QStringLiteral("a")));
+    QVERIFY_THROWS_EXCEPTION(DbError, (void)reg().append(QStringLiteral("Nowhere")));
+    QVERIFY(!m_tc->catalog().inTransaction());
+    QVERIFY(!m_host->progressMode);
+}
+
+QTEST_GUILESS_MAIN(TestRegistration)
+#include "tst_registration.moc"

@@ -1,0 +1,437 @@
+#include "GuiTestUtil.h"
+
+#include "app/ops/DetectionList.h"
+#include "db/Catalog.h"
+#include "db/SqlStatement.h"
+#include "db/TableDataset.h"
+#include "views/Deletetable.h"
+#include "views/DiskList.h"
+#include "views/FolderAnal.h"
+#include "views/SearchFormUnit.h"
+#include "views/SetHDDUnit.h"
+#include "views/Tablechange.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void touch(const QString& path, const QByteArray& bytes = {}) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write the fixture");
+    f.write(bytes);
+}
+
+QString accessibleName(QObject* o) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
+    return a != nullptr ? a->text(QAccessible::Name) : QString();
+}
+
+QStringList listed(TMainForm& m) {
+    QStringList out;
+    for (int i = 0; i < m.detectionList().count(); ++i)
+        out.append(m.detectionList().at(i));
+    return out;
+}
+
+} // namespace
+
+class TestSetup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void typedNameIsFiltered_data();
+    void typedNameIsFiltered();
+    void pastedNameIsNotFiltered();
+    void controlsAreNamedForAssistiveTechnology();
+    void folderPickedShowsInGroupCaption();
+    void scanAndRegisterAsAUser();
+    void buttonsFollowTheStateTable();
+    void cancelStopsTheScanAndSecondStartIsIgnored();
+    void cancelStopsTheRegistration();
+    void refusedNameLeavesTheWindowUsable();
+    void appendToMissingTableLeavesTheWindowUsable();
+    void modelNamedDiskIsLeftOutOfTheLists();
+    void driveModeWalksTheChosenVolume();
+
+private:
+    TSetupHDDfrm& setup() { return *m_app->main->forms().SetupHDDfrm; }
+    TMainForm& main() { return *m_app->main; }
+    void start() { m_app->start(); }
+    void typeName(const QString& keys) {
+        setup().HDDEdit->clear();
+        // keyClicks takes Latin-1 only; other characters arrive as typed text.
+        for (const QChar c : keys) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(setup().HDDEdit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, setup().HDDEdit, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
+    }
+    void chooseFolder(const QString& path) {
+        QTest::mouseClick(setup().RadioButton2, Qt::LeftButton);
+        setup().selectFolder(path);
+    }
+    void click(QToolButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    QList<QVariantList> rows(const QString& sql);
+    int rowCount(const QString& table) {
+        return rows(QStringLiteral("SELECT COUNT(*) FROM ") + table).at(0).at(0).toInt();
+    }
+
+    QTemporaryDir m_big; // a tree large enough for the loops to pump events
+    int m_bigCount = 0;
+    std::unique_ptr<AppFixture> m_app;
+    std::unique_ptr<MessageBoxAnswerer> m_boxes;
+    std::unique_ptr<QTemporaryDir> m_tree;
+};
+
+void TestSetup::initTestCase() {
+    const QByteArray root = QFile::encodeName(m_big.path());
+    for (int d = 0; d < 20; ++d) {
+        const QByteArray dir = root + "/d" + QByteArray::number(d);
+        ::mkdir(dir.constData(), 0755);
+        for (int f = 0; f < 250; ++f) {
+            const QByteArray p = dir + "/file" + QByteArray::number(f) + ".dat";
+            const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
+            if (fd >= 0)
+                ::close(fd);
+            ++m_bigCount;
+        }
+    }
+}
+
+void TestSetup::init() {
+    m_app = std::make_unique<AppFixture>();
+    m_boxes = std::make_unique<MessageBoxAnswerer>();
+    m_tree = std::make_unique<QTemporaryDir>();
+}
+
+void TestSetup::cleanup() {
+    if (m_app->main)
+        m_app->main->close();
+    m_boxes.reset();
+    m_app.reset();
+    m_tree.reset();
+}
+
+QList<QVariantList> TestSetup::rows(const QString& sql) {
+    // Read on the program's own connection.
+    SqlStatement st(main().catalog().handle(), sql);
+    QList<QVariantList> out;
+    while (st.step()) {
+        QVariantList row;
+        for (int c = 0; c < st.columnCount(); ++c)
+            row.append(st.value(c));
+        out.append(row);
+    }
+    return out;
+}
+
+void TestSetup::typedNameIsFiltered_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("design example") << QStringLiteral("a.b_c d") << QStringLiteral("abc d");
+    QTest::newRow("all twenty refused") << QStringLiteral(".#?!\"$%&()^~|\\,<>/_=") << QString();
+    QTest::newRow("others accepted")
+        << QStringLiteral("-'*:;[]{}@+`09xY") << QStringLiteral("-'*:;[]{}@+`09xY");
+    QTest::newRow("japanese") << QStringLiteral("写真（２０１４）")
+                              << QStringLiteral("写真（２０１４）");
+}
+
+void TestSetup::typedNameIsFiltered() {
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    start();
+    typeName(keys);
+    QCOMPARE(setup().HDDEdit->text(), expected);
+}
+
+void TestSetup::pastedNameIsNotFiltered() {
+    start();
+    QGuiApplication::clipboard()->setText(QStringLiteral("a.b"));
+    setup().HDDEdit->setFocus();
+    QTest::keyClick(setup().HDDEdit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(setup().HDDEdit->text(), QStringLiteral("a.b"));
+}
+
+void TestSetup::controlsAreNamedForAssistiveTechnology() {
+    start();
+    QCOMPARE(accessibleName(setup().HDDEdit), QStringLiteral("HDDの名前"));
+    QCOMPARE(accessibleName(setup().OKBtn), QStringLiteral("START"));
+    QCOMPARE(accessibleName(setup().registBtn), QStringLiteral("登録"));
+    QCOMPARE(accessibleName(setup().CancelBtn), QStringLiteral("Cancel"));
+    QCOMPARE(accessibleName(setup().RadioButton1), QStringLiteral("Drive"));
+    QCOMPARE(accessibleName(setup().RadioButton2), QStringLiteral("Folder"));
+    QCOMPARE(accessibleName(setup().chkAppend), QStringLiteral("追加登録"));
+    QVERIFY(!setup().DriveComboBoxEx1->accessibleDescription().isEmpty());
+    QVERIFY(setup().OKBtn->text().isEmpty() ||
+            setup().OKBtn->toolButtonStyle() == Qt::ToolButtonIconOnly);
+    QVERIFY(!setup().OKBtn->icon().isNull());
+    QCOMPARE(setup().windowTitle(), QStringLiteral("自動登録"));
+    QCOMPARE(setup().Edit1->text(), QStringLiteral("*.*"));
+    QVERIFY(setup().RadioButton1->isChecked());
+    QVERIFY(!setup().chkAppend->isChecked());
+}
+
+void TestSetup::folderPickedShowsInGroupCaption() {
+    start();
+    QCOMPARE(setup().GroupBox2->title(), QStringLiteral("Folder"));
+    QVERIFY(QDir().mkpath(m_tree->filePath(QStringLiteral("写真 2014"))));
+    const QString folder = m_tree->filePath(QStringLiteral("写真 2014"));
+    setup().selectFolder(folder);
+    QCOMPARE(setup().GroupBox2->title(), folder + QLatin1Char('/'));
+    QCOMPARE(setup().currentFolder(), folder + QLatin1Char('/'));
+}
+
+void TestSetup::scanAndRegisterAsAUser() {
+    const QString t = m_tree->path();
+    touch(t + QStringLiteral("/top.txt"), "12345");
+    touch(t + QStringLiteral("/B/b's.txt"), "xy");
+    touch(t + QStringLiteral("/A/写真.jpg"), "abc");
+    touch(t + QStringLiteral("/A/noext"));
+    touch(t + QStringLiteral("/.hidden/secret.txt"));
+    start();
+    const QString caption = main().windowTitle();
+    typeName(QStringLiteral("My.Disk_01"));
+    QCOMPARE(setup().HDDEdit->text(), QStringLiteral("MyDisk01"));
+    chooseFolder(t);
+    click(setup().OKBtn);
+
+    const QStringList expected{t + QStringLiteral("/A/noext"), t + QStringLiteral("/A/写真.jpg"),
+                               t + QStringLiteral("/B/b's.txt"), t + QStringLiteral("/top.txt")};
+    QCOMPARE(listed(main()), expected);
+    QCOMPARE(main().ListBox1->model()->rowCount(), 4);
+    QVERIFY(!main().ListBox1->isHidden());
+    QCOMPARE(m_boxes->texts, QStringList{QStringLiteral("自動Scanが終了しました")});
+    QVERIFY(
+        main().statusText(0).startsWith(QStringLiteral(" Total: 4Files   Errusped Time(sec) = ")));
+    QCOMPARE(main().windowTitle(), caption);
+    QCOMPARE(setup().getHDDName(), QStringLiteral("MyDisk01"));
+    QCOMPARE(setup().getpath(), t + QLatin1Char('/'));
+    QCOMPARE(setup().getregistMode(), 1);
+    QVERIFY(setup().registFlag());
+    QVERIFY(!setup().cancelFlag());
+
+    // The name is the one fixed at START.
+    typeName(QStringLiteral("Other"));
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("登録終了。"));
+    QVERIFY(
+        main().statusText(0).startsWith(QStringLiteral(" 登録終了：... Errusped Time(sec) = ")));
+    const auto written = rows(QStringLiteral(
+        "SELECT ID, HDDName, Path, FileName, FileSize, EX FROM MyDisk01 ORDER BY ID"));
+    QCOMPARE(written.size(), 4);
+    QCOMPARE(written.at(2),
+             (QVariantList{2, QStringLiteral("MyDisk01"), expected.at(2), QStringLiteral("b's.txt"),
+                           QStringLiteral("2"), QStringLiteral(".txt")}));
+    QVERIFY(!main().catalog().hasTable(QStringLiteral("Other")));
+    // The first disk of the catalogue: listed once everywhere, its page in front.
+    const QStringList one{QStringLiteral("MyDisk01")};
+    QCOMPARE(main().tableList(), one);
+    QCOMPARE(DiskList::entries(main().forms().formTableChange->TableCombo), one);
+    QCOMPARE(DiskList::entries(main().forms().SearchFrm->TableCombo), one);
+    QCOMPARE(DiskList::entries(main().forms().frmDeletetable->TableCombo), one);
+    QCOMPARE(DiskList::entries(main().forms().frmFolderAnal->cmbHDDName), one);
+    QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("MyDisk01"));
+    QVERIFY(!setup().cancelFlag());
+    QVERIFY(setup().registFlag());
+
+    // Append: ticked after the scan, read when 登録 is pressed.
+    setup().chkAppend->click();
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("追加登録終了。"));
+    QCOMPARE(rowCount(QStringLiteral("MyDisk01")), 8);
+    QCOMPARE(rows(QStringLiteral("SELECT MAX(ID) FROM MyDisk01")).at(0).at(0).toInt(), 7);
+    QCOMPARE(main().statusText(2), QStringLiteral("ID = 7"));
+    QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("MyDisk01"));
+
+    // New mode again replaces the table.
+    setup().chkAppend->click();
+    click(setup().registBtn);
+    QCOMPARE(rowCount(QStringLiteral("MyDisk01")), 4);
+    QCOMPARE(main().tableList(), one);
+    QVERIFY(!m_boxes->texts.contains(QStringLiteral("HDDの登録がキャンセルされました")));
+}
+
+void TestSetup::buttonsFollowTheStateTable() {
+    touch(m_tree->filePath(QStringLiteral("one.txt")));
+    start();
+    // 登録 before any scan: nothing happens.
+    click(setup().registBtn);
+    QCOMPARE(main().catalog().tableNames(), QStringList());
+    QVERIFY(m_boxes->texts.isEmpty());
+    // Cancel when idle: nothing happens, no request stays pending.
+    click(setup().CancelBtn);
+    QVERIFY(!main().GetCancel());
+    // START without a name: the message, and the list keeps its content.
+    main().detectionList().append(QStringLiteral("/kept"));
+    main().detectionList().flush();
+    click(setup().OKBtn);
+    QCOMPARE(m_boxes->texts, QStringList{QStringLiteral("HDDの名前を入力してください。")});
+    QCOMPARE(listed(main()), QStringList{QStringLiteral("/kept")});
+    QVERIFY(!setup().cancelFlag());
+    // While busy (a run in progress), START and 登録 are inert.
+    typeName(QStringLiteral("Busy"));
+    chooseFolder(m_tree->path());
+    setup().setRegistFlag(true);
+    setup().setCancelFlag(true);
+    click(setup().OKBtn);
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.size(), 1);
+    QCOMPARE(listed(main()), QStringList{QStringLiteral("/kept")});
+    // Cancel while busy raises the request and clears the busy mark.
+    click(setup().CancelBtn);
+    QVERIFY(main().GetCancel());
+    QVERIFY(!setup().cancelFlag());
+    // The scan clears that request when it starts, so it runs to its end.
+    click(setup().OKBtn);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("自動Scanが終了しました"));
+    QCOMPARE(listed(main()), QStringList{m_tree->filePath(QStringLiteral("one.txt"))});
+    QVERIFY(!main().GetCancel());
+}
+
+void TestSetup::cancelStopsTheScanAndSecondStartIsIgnored() {
+    start();
+    typeName(QStringLiteral("Big"));
+    chooseFolder(m_big.path());
+    // Clicks made while the scan runs, as soon as it lets events through.
+    QTimer::singleShot(0, this, [this] {
+        click(setup().OKBtn);
+        click(setup().registBtn);
+        click(setup().CancelBtn);
+    });
+    click(setup().OKBtn);
+    QCOMPARE(m_boxes->texts, QStringList{QStringLiteral("自動Scanがキャンセルされました")});
+    const int found = main().detectionList().count();
+    QVERIFY2(found < m_bigCount, qPrintable(QString::number(found)));
+    QVERIFY(main().statusText(0).startsWith(QStringLiteral(" Total: %1Files   ").arg(found)));
+    QVERIFY(setup().registFlag());
+    QVERIFY(!setup().cancelFlag());
+    QVERIFY(!main().GetCancel());
+    QVERIFY(!main().catalog().hasTable(QStringLiteral("Big")));
+    // What was found can be registered.
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("登録終了。"));
+    QCOMPARE(rowCount(QStringLiteral("Big")), found);
+}
+
+void TestSetup::cancelStopsTheRegistration() {
+    start();
+    typeName(QStringLiteral("Big"));
+    chooseFolder(m_big.path());
+    click(setup().OKBtn);
+    QCOMPARE(main().detectionList().count(), m_bigCount);
+    QTimer::singleShot(0, this, [this] {
+        click(setup().registBtn);
+        click(setup().CancelBtn);
+    });
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("HDDの登録がキャンセルされました"));
+    QVERIFY(
+        main().statusText(0).startsWith(QStringLiteral(" 登録中断：... Errusped Time(sec) = ")));
+    const int written = rowCount(QStringLiteral("Big"));
+    QVERIFY2(written < m_bigCount, qPrintable(QString::number(written)));
+    QVERIFY(!main().GetCancel());
+    QVERIFY(!setup().cancelFlag());
+    QVERIFY(!main().progressShown());
+    // The browser shows the partial table.
+    QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("Big"));
+    QCOMPARE(main().ADOTable1->recordCount(), written);
+}
+
+void TestSetup::refusedNameLeavesTheWindowUsable() {
+    touch(m_tree->filePath(QStringLiteral("a.txt")));
+    start();
+    setup().HDDEdit->setText(QStringLiteral("My Disk")); // pasted, not typed
+    chooseFolder(m_tree->path());
+    click(setup().OKBtn);
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts, (QStringList{QStringLiteral("自動Scanが終了しました"),
+                                          QStringLiteral("表の作成に失敗しました．")}));
+    QCOMPARE(main().catalog().tableNames(), QStringList());
+    QVERIFY(!setup().cancelFlag());
+    QVERIFY(!main().progressShown());
+    // Usable again: START scans.
+    click(setup().OKBtn);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("自動Scanが終了しました"));
+}
+
+void TestSetup::appendToMissingTableLeavesTheWindowUsable() {
+    touch(m_tree->filePath(QStringLiteral("a.txt")));
+    start();
+    typeName(QStringLiteral("Nowhere"));
+    chooseFolder(m_tree->path());
+    click(setup().OKBtn);
+    setup().chkAppend->click();
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.size(), 2); // the scan's message, then the error
+    QVERIFY(m_boxes->texts.last().contains(QStringLiteral("Nowhere")));
+    QVERIFY(!setup().cancelFlag());
+    QVERIFY(!main().progressShown());
+    QVERIFY(!main().catalog().inTransaction());
+}
+
+void TestSetup::modelNamedDiskIsLeftOutOfTheLists() {
+    touch(m_tree->filePath(QStringLiteral("a.txt")));
+    {
+        Catalog c;
+        QVERIFY(c.open(m_app->catalogPath()) != Catalog::OpenResult::Failed);
+        c.exec(QStringLiteral("CREATE TABLE Old (ID INT CONSTRAINT IDX_NO PRIMARY KEY, HDDName "
+                              "VARCHAR, DRIVEName VARCHAR, Path VARCHAR, FileName VARCHAR, "
+                              "FileSize VARCHAR, EX VARCHAR)"));
+        c.exec(QStringLiteral("CREATE TABLE AllHDDSearch (ID INT CONSTRAINT IDX_NO PRIMARY KEY, "
+                              "HDDName VARCHAR, DRIVEName VARCHAR, Path VARCHAR, FileName "
+                              "VARCHAR, FileSize VARCHAR, EX VARCHAR)"));
+    }
+    start();
+    typeName(QStringLiteral("MyModelDisk"));
+    chooseFolder(m_tree->path());
+    click(setup().OKBtn);
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("登録終了。"));
+    QCOMPARE(rowCount(QStringLiteral("MyModelDisk")), 1);
+    const QStringList old{QStringLiteral("Old")};
+    QCOMPARE(main().tableList(), old);
+    QCOMPARE(DiskList::entries(main().TableCombo), old);
+    QCOMPARE(DiskList::entries(main().forms().formTableChange->TableCombo), old);
+    QCOMPARE(DiskList::entries(main().forms().frmDeletetable->TableCombo), old);
+}
+
+void TestSetup::driveModeWalksTheChosenVolume() {
+    start();
+    QComboBox* drives = setup().DriveComboBoxEx1;
+    QVERIFY(drives->count() > 0);
+    const int i = drives->findData(QStringLiteral("/"));
+    QVERIFY(i >= 0);
+    drives->setCurrentIndex(i);
+    Q_EMIT drives->activated(i);
+    QCOMPARE(setup().GroupBox2->title(), QStringLiteral("/"));
+    typeName(QStringLiteral("Root"));
+    QTimer::singleShot(0, this, [this] { click(setup().CancelBtn); });
+    click(setup().OKBtn);
+    QCOMPARE(setup().getregistMode(), 0);
+    QCOMPARE(setup().getDrivename(), QStringLiteral("/"));
+    QCOMPARE(m_boxes->texts, QStringList{QStringLiteral("自動Scanがキャンセルされました")});
+    for (const QString& p : listed(main()))
+        QVERIFY(p.startsWith(QLatin1Char('/')));
+}
+
+QTEST_MAIN(TestSetup)
+#include "tst_setup.moc"
