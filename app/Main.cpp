@@ -13,6 +13,7 @@
 #include "db/DbError.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -177,6 +179,14 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (m_handlerDepth > 0 && !m_closing) {
+        // A long operation is running inside a handler: closing the catalogue
+        // under it would lose its work. Stop it and close once it has returned.
+        AutoCancel();
+        event->ignore();
+        QTimer::singleShot(50, this, [this] { close(); });
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }
@@ -262,12 +272,17 @@ void TMainForm::DispAutoRegClick() {
 
 void TMainForm::DispSearchClick() {
     dockTool(m_forms.SearchFrm);
+    if (m_forms.SearchFrm != nullptr)
+        m_forms.SearchFrm->setTableList(FList);
 }
 
 void TMainForm::DispTableChangeClick() {
     dockTool(m_forms.formTableChange);
+    if (m_forms.formTableChange != nullptr)
+        m_forms.formTableChange->setTableList(FList);
 }
 
+// Its disk list is left as it is.
 void TMainForm::DispDeltableClick() {
     dockTool(m_forms.frmDeletetable);
 }
@@ -286,7 +301,6 @@ void TMainForm::addPage(QWidget* window) {
         if (i >= 0)
             AdvOfficePager1->setTabText(i, title);
     });
-    window->show();
 }
 
 void TMainForm::removePage(QWidget* window) {
@@ -377,7 +391,15 @@ void TMainForm::processEvents() {
 // --- the general error display -------------------------------------------------------
 
 void TMainForm::guard(const std::function<void()>& handler) {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    };
     try {
+        const Depth depth(m_handlerDepth);
         handler();
     } catch (const std::exception& e) {
         resetAfterError();

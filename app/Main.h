@@ -38,6 +38,7 @@ class TfrmDispAnal;
 class TformTableChange;
 class TfrmDispQXModel;
 class TfrmDeletetable;
+class TSplash;
 
 // The main window: owns the catalogue connection, the datasets, the disk list,
 // the dock area of tool windows, the page control of table pages and the
@@ -160,6 +161,9 @@ public:
     [[nodiscard]] QTabWidget* pager() const { return AdvOfficePager1; }
     [[nodiscard]] DetectionList& detectionList() { return *m_detection; }
 
+    // True once the catalogue opened at start-up: only then is it compacted on close.
+    [[nodiscard]] bool catalogReady() const { return m_catalogReady; }
+
     // The shared cancel flag.
     bool fCancel = false;
     // Number of tables before a new registration.
@@ -196,6 +200,10 @@ public:
     QProgressBar* StatusPanel1Progress = nullptr;
     QLabel* StatusPanel2 = nullptr;
 
+Q_SIGNALS:
+    // The splash screen's progress during start-up (30, 50, 100).
+    void splashProgressChanged(int percent);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -221,6 +229,12 @@ private:
     bool m_closing = false;
     DetectionList* m_detection = nullptr;
     QList<QDockWidget*> m_docks;
+
+    // --- state of start-up and shutdown (app/MainStartup.cpp) ---
+    void runUpdateWizard();
+    void setSplashProgress(TSplash* splash, int percent);
+    bool m_catalogReady = false;
+    int m_handlerDepth = 0; // guard() nesting: > 0 while a handler runs
 
     // --- state of the scan and registration (app/MainRegistration.cpp) ---
     std::unique_ptr<TFilesProcess> FilesProcess1;

@@ -9,31 +9,70 @@
 #include "views/HDDFormUnit.h"
 #include "views/SearchFormUnit.h"
 #include "views/SetHDDUnit.h"
+#include "views/Splash.h"
 #include "views/Tablechange.h"
+#include "views/UpdateWizard.h"
 
 #include <QComboBox>
 #include <QDir>
 
+#ifndef TOBREL_UPDATE_LOCATION
+#define TOBREL_UPDATE_LOCATION ""
+#endif
+
+void TMainForm::runUpdateWizard() {
+    TUpdateWizard wizard(m_options.folder, QStringLiteral(TOBREL_UPDATE_LOCATION),
+                         QStringLiteral(TOBREL_VERSION), this);
+    wizard.exec();
+}
+
+void TMainForm::setSplashProgress(TSplash* splash, int percent) {
+    splash->setProgress(percent);
+    Q_EMIT splashProgressChanged(percent);
+}
+
 void TMainForm::FormShow() {
+    if (m_options.updateWizard)
+        runUpdateWizard();
+
+    // The splash closes when the sequence ends, on an error too: a splash
+    // left over the window would hide the error message.
+    TSplash splash(QStringLiteral(TOBREL_VERSION));
+    splash.show();
+    splash.repaint();
+    wait100ms();
+
     FList.clear();
+    m_catalogReady = false;
     switch (ADOConnection1.open(databasePath())) {
     case Catalog::OpenResult::Opened:
     case Catalog::OpenResult::Created:
         break;
     case Catalog::OpenResult::NotADatabase:
-    case Catalog::OpenResult::Failed:
+        // The file is left as it is, and is not compacted on close either.
         throw DbError(ADOConnection1.lastError());
+    case Catalog::OpenResult::Failed:
+        throw DbError(
+            QStringLiteral("%1 を開けません: %2")
+                .arg(QDir::toNativeSeparators(databasePath()), ADOConnection1.lastError()));
     }
-    const QStringList names = ADOConnection1.tableNames();
-    FList = diskTableNames(names);
+    m_catalogReady = true;
+
+    // Disk tables in the catalogue's listing order; folder, model and
+    // all-disk search tables are not listed.
+    FList = diskTableNames(ADOConnection1.tableNames());
     TableCombo->clear();
     TableCombo->addItems(FList);
     if (!FList.isEmpty()) {
         TableCombo->setCurrentIndex(0);
         ADOTable1->setTableName(FList.first());
+        DataSource1->setDataset(ADOTable1.get());
         ADOTable1->open();
         ADOTable1->first();
     }
+    wait100ms();
+    setSplashProgress(&splash, 30);
+
     dockTool(m_forms.SetupHDDfrm);
     dockTool(m_forms.SearchFrm);
     m_forms.SearchFrm->setTableList(FList);
@@ -41,11 +80,21 @@ void TMainForm::FormShow() {
     m_forms.formTableChange->setTableList(FList);
     if (!FList.isEmpty())
         HDDTableCreate(FList.first());
+    wait100ms();
+    setSplashProgress(&splash, 50);
+
     dockTool(m_forms.frmDeletetable);
     if (!FList.isEmpty())
         m_forms.frmDeletetable->setTableList(FList);
+    // The folder analysis window has no other way in: it is the fifth tab.
     dockTool(m_forms.frmFolderAnal);
     m_forms.frmFolderAnal->setHDDName(FList);
+
+    setSplashProgress(&splash, 100);
+    activateWindow();
+    // Not finish(this): that waits up to a second for the window, which is
+    // being shown by this very sequence.
+    splash.close();
     SetDockTab(QStringLiteral("自動登録"));
 }
 
@@ -54,12 +103,23 @@ void TMainForm::FormClose() {
         return;
     m_closing = true;
     ADOConnection1.disconnect();
-    const QDir dir(m_options.folder);
+    // A file that did not open as a catalogue at start is not ours to rewrite.
+    if (!m_catalogReady)
+        return;
     try {
-        compactCatalogFile(databasePath(), dir.filePath(QStringLiteral("temp.mdb")));
+        compactCatalogFile(databasePath(),
+                           QDir(m_options.folder).filePath(QStringLiteral("temp.mdb")));
+    } catch (const DbError& e) {
+        // The catalogue is untouched; the program still closes, or a
+        // catalogue in a read-only folder could never be closed.
+        showError(DbError(QStringLiteral("カタログのコンパクト化に失敗しました。"
+                                         "カタログは元のまま残っています。\n%1")
+                              .arg(e.text())));
     } catch (const std::exception& e) {
         showError(e);
     }
 }
 
+// The design's hidden page is not built (nothing reaches it), so there is
+// nothing to lay out here; the pages lay themselves out.
 void TMainForm::FormResize() {}

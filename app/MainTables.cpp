@@ -20,8 +20,9 @@ bool TMainForm::CreateModelTable(const QString& MName) {
 void TMainForm::HDDTableCreate(const QString& lst) {
     ADOTable1->close();
     ADOTable1->setTableName(lst);
-    ADOTable1->open();
+    // Ordered by ID from the start: one read of the row keys, not two.
     ADOTable1->setSortById(true);
+    ADOTable1->open();
     // An earlier browser stays as a page; MF now names the new one.
     MF = new TformHDD(*this, AdvOfficePager1);
     MF->setTable(ADOTable1.get(), DataSource1);
@@ -31,10 +32,12 @@ void TMainForm::HDDTableCreate(const QString& lst) {
 }
 
 void TMainForm::AllHDDTableCreate(const QString& lst) {
+    // The table is made anew (emptied) for every all-disk search.
     (void)CreateTable(lst);
     ADOTable5->close();
     ADOTable5->setTableName(lst);
     ADOTable5->open();
+    // Every search adds one more page; earlier ones stay.
     MF2 = new TformHDD(*this, AdvOfficePager1);
     MF2->setTable(ADOTable5.get(), DataSource5);
     MF2->setWindowTitle(lst);

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "views/RecordNavigator.h"
+
 #include <QWidget>
 
 class TMainForm;
 class TableDataset;
 class TableModel;
+class RecordBinder;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QTableView;
 
 // The record browser: one table of the catalogue, the current record above
@@ -16,22 +21,65 @@ class TformHDD : public QWidget {
 public:
     explicit TformHDD(TMainForm& main, QWidget* parent = nullptr);
 
+    // Shows dataset D through data source S: binds, opens, orders by ID,
+    // moves to the first record, shows the count and fits the columns.
     void setTable(TableDataset* D, TableModel* S);
     void Gridfit();
     void setRecoreCount(int count);
+    // Column widths: the widest trimmed text of the current record and the
+    // next screenful of records, plus 95; 150 each for an empty table.
     void SGridAutoFit(QTableView* G, TableDataset* D);
+    // Lower panel: the browser's outer height minus 320.
     void FormResize();
+    // Opens the current row's file on the volume chosen in DriveCombo.
     void DBGrid1DblClick();
     void DriveComboChange();
+    // Fills DriveCombo with the mounted volumes.
+    void fillDrives();
+
+    // The stored path with its stored drive root replaced by root; a path in
+    // the old drive-letter form (D:\a\b.txt) is re-rooted likewise. A path
+    // under neither is returned as stored.
+    [[nodiscard]] static QString reRootedPath(const QString& path, const QString& driveName,
+                                              const QString& root);
 
     [[nodiscard]] TableDataset* dataset() const { return FADOTbl; }
+    [[nodiscard]] TableModel* dataSource() const { return FDSource; }
 
-    QTableView* DBGrid1 = nullptr;
+    QWidget* UpperPanel = nullptr;
+    QWidget* LowerPanel = nullptr;
+    QLineEdit* DBEdit1 = nullptr;      // HDDName
+    QLineEdit* DBEdit2 = nullptr;      // ID
+    QLineEdit* DBEdit3 = nullptr;      // DriveName
+    QLineEdit* DBEdit4 = nullptr;      // File Size
+    QLineEdit* DBEdit5 = nullptr;      // EX
+    QPlainTextEdit* DBMemo1 = nullptr; // Path
+    QPlainTextEdit* DBMemo2 = nullptr; // Filename
     QLabel* lblrecord = nullptr;
     QComboBox* DriveCombo = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    RecordNavigator* DBNavigator1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildLayout();
+    void attachGrid(TableModel* S);
+    void onDatasetRow(int row);
+    void onGridRow(int row);
+    void onNavigator(RecordNavigator::Button button);
+    void postPendingEdit();
+    void findInTable();
+    void updateNavigator();
+    void openFile(const QString& path);
+    [[nodiscard]] int gridViewportHeight(const QTableView* G) const;
+
     TMainForm& m_main;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
+    RecordBinder* m_binder = nullptr;
+    QList<QMetaObject::Connection> m_datasetConnections;
+    QMetaObject::Connection m_selectionConnection;
+    bool m_syncing = false;
 };

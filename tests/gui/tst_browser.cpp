@@ -1,0 +1,494 @@
+#include "CatalogFiller.h"
+#include "GuiTestUtil.h"
+
+#include "app/Main.h"
+#include "db/TableDataset.h"
+#include "db/TableModel.h"
+#include "scan/FileNameCodec.h"
+#include "views/HDDFormUnit.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// Stands in for the desktop's default program: records what it was asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+namespace {
+
+QModelIndex cell(const TformHDD& b, int row, int column) {
+    return b.DBGrid1->model()->index(row, column);
+}
+
+void clickCell(TformHDD& b, int row, int column) {
+    const QModelIndex index = cell(b, row, column);
+    b.DBGrid1->scrollTo(index);
+    QTest::mouseClick(b.DBGrid1->viewport(), Qt::LeftButton, {},
+                      b.DBGrid1->visualRect(index).center());
+}
+
+void doubleClickCell(TformHDD& b, int row, int column) {
+    const QModelIndex index = cell(b, row, column);
+    b.DBGrid1->scrollTo(index);
+    const QPoint at = b.DBGrid1->visualRect(index).center();
+    QTest::mouseClick(b.DBGrid1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(b.DBGrid1->viewport(), Qt::LeftButton, {}, at);
+}
+
+void press(TformHDD& b, RecordNavigator::Button button) {
+    QToolButton* t = b.DBNavigator1->button(button);
+    QVERIFY2(t->isEnabled(), qPrintable(t->accessibleName()));
+    QTest::mouseClick(t, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestBrowser : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void emptyTableColumnsAre150();
+    void shortTableWidthsFollowWidestValue();
+    void startUpPageMeasuresAScreenful();
+    void lowerPanelIsOuterHeightLess320();
+    void panelFollowsGridAndGridFollowsDataset();
+    void navigatorMovesAndWrites();
+    void navigatorDeleteAsksFirst();
+    void driveBoxListsVolumesAndChangeSelectsSearch();
+    void reRooting_data();
+    void reRooting();
+    void doubleClickOpensReRootedFile();
+    void doubleClickGuardsModelAndFolderPaths();
+    void doubleClickOnMissingFileNamesIt();
+    void doubleClickOpensNonUtf8Name();
+    void tablePagesAccumulate();
+
+private:
+    void startWith(const std::function<void(CatalogFiller&)>& fill);
+    void showPage();
+    [[nodiscard]] TformHDD& browser() const { return *m_app->main->MF; }
+
+    std::unique_ptr<AppFixture> m_app;
+    UrlRecorder m_urls;
+};
+
+void TestBrowser::init() {
+    m_app = std::make_unique<AppFixture>();
+    m_urls.urls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
+}
+
+void TestBrowser::cleanup() {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    m_app.reset();
+}
+
+void TestBrowser::startWith(const std::function<void(CatalogFiller&)>& fill) {
+    {
+        CatalogFiller f(m_app->catalogPath());
+        fill(f);
+    }
+    m_app->start();
+    QVERIFY(!m_app->main->MF.isNull());
+}
+
+void TestBrowser::showPage() {
+    // As the user does: click the page's tab.
+    QTabWidget* pager = m_app->main->pager();
+    QTabBar* bar = pager->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(pager->indexOf(m_app->main->MF)).center());
+    QCOMPARE(pager->currentWidget(), m_app->main->MF.data());
+}
+
+void TestBrowser::emptyTableColumnsAre150() {
+    startWith([](CatalogFiller& f) { f.disk(QStringLiteral("Empty"), QList<DiskRow>{}); });
+    TformHDD& b = browser();
+    QCOMPARE(b.lblrecord->text(), QStringLiteral("レコード数: 0"));
+    QCOMPARE(b.DBGrid1->model()->columnCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(b.DBGrid1->columnWidth(i), 150);
+    QVERIFY(b.DBEdit1->text().isEmpty());
+}
+
+// Fewer records than grid rows: every column is its widest trimmed value + 95,
+// titles not measured; the dataset stands on its first record afterwards.
+void TestBrowser::shortTableWidthsFollowWidestValue() {
+    const QList<DiskRow> rows = {
+        {QStringLiteral("/media/u/D/"), QStringLiteral("/media/u/D/a.txt"), QStringLiteral("1")},
+        {QStringLiteral("/media/u/D/"),
+         QStringLiteral("/media/u/D/a rather longer folder name/and a long file name.jpeg"),
+         QStringLiteral("  123456789  ")},
+        {QStringLiteral("/media/u/D/"), QStringLiteral("/media/u/D/b.c"), QStringLiteral("22")},
+    };
+    startWith([&](CatalogFiller& f) { f.disk(QStringLiteral("Short"), rows); });
+    showPage();
+    TformHDD& b = browser();
+    b.dataset()->last();
+    b.Gridfit();
+    QCOMPARE(b.dataset()->currentRow(), 0);
+    const QFontMetrics fm(b.DBGrid1->font());
+    const auto widest = [&](int column) {
+        int w = 0;
+        for (int r = 0; r < 3; ++r)
+            w = std::max(
+                w, fm.horizontalAdvance(b.dataset()->valueAt(r, column).toString().trimmed()));
+        return w + 95;
+    };
+    QCOMPARE(b.DBGrid1->columnWidth(0), fm.horizontalAdvance(QStringLiteral("1")) + 95);
+    QCOMPARE(b.DBGrid1->columnWidth(3), widest(3));
+    QCOMPARE(b.DBGrid1->columnWidth(4), widest(4));
+    QCOMPARE(b.DBGrid1->columnWidth(5), fm.horizontalAdvance(QStringLiteral("123456789")) + 95);
+    QCOMPARE(b.DBGrid1->columnWidth(6), widest(6));
+}
+
+// The page opened at start-up lies behind "検出経過", yet its widths follow
+// the first screenful of records: a long path on row 9 counts, a longer one
+// on row 200 does not.
+void TestBrowser::startUpPageMeasuresAScreenful() {
+    QList<DiskRow> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.append({QStringLiteral("/"), QStringLiteral("/f%1").arg(i), QStringLiteral("1")});
+    const QString near = QStringLiteral("/a/fairly/long/path/within/the/first/screen.txt");
+    const QString far = near + QStringLiteral("/and/much/longer/far/below/the/first/screen");
+    rows[8].path = near;
+    rows[199].path = far;
+    startWith([&](CatalogFiller& f) { f.disk(QStringLiteral("D"), rows); });
+    TformHDD& b = browser();
+    QCOMPARE(m_app->main->pager()->currentIndex(), 0);
+    const QFontMetrics fm(b.DBGrid1->font());
+    QCOMPARE(b.DBGrid1->columnWidth(3), fm.horizontalAdvance(near) + 95);
+    QCOMPARE(b.dataset()->currentRow(), 0);
+}
+
+void TestBrowser::lowerPanelIsOuterHeightLess320() {
+    startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 3); });
+    TformHDD& b = browser();
+    // A child window has no frame: its outer height is its height.
+    QWidget holder;
+    holder.resize(1000, 700);
+    auto* other = new TformHDD(*m_app->main, &holder);
+    other->setGeometry(0, 0, 900, 500);
+    holder.show();
+    QTRY_COMPARE(other->LowerPanel->height(), 180);
+    QTRY_COMPARE(other->LowerPanel->geometry().bottom(), 499);
+    other->setGeometry(0, 0, 900, 600);
+    QTRY_COMPARE(other->LowerPanel->height(), 280);
+    // The docked page follows its own height.
+    showPage();
+    QTRY_COMPARE(b.LowerPanel->height(), std::max(0, b.height() - 320));
+    QVERIFY(b.LowerPanel->height() > 0);
+}
+
+// Clicking a row moves the dataset and the panel; moving the dataset moves
+// the grid's current row.
+void TestBrowser::panelFollowsGridAndGridFollowsDataset() {
+    startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 40); });
+    showPage();
+    TformHDD& b = browser();
+    QCOMPARE(b.DBEdit2->text(), QStringLiteral("1"));
+    clickCell(b, 4, 3);
+    QCOMPARE(b.dataset()->currentRow(), 4);
+    QCOMPARE(b.DBEdit2->text(), QStringLiteral("5"));
+    QCOMPARE(b.DBEdit4->text(), QStringLiteral("50")); // "File Size:" shows FileSize
+    QCOMPARE(b.DBEdit3->text(), QStringLiteral("/media/u/D/"));
+    QCOMPARE(b.DBEdit5->text(), QStringLiteral(".txt"));
+    QCOMPARE(b.DBMemo1->toPlainText(), QStringLiteral("/media/u/D/dir/file5.txt"));
+    QCOMPARE(b.DBMemo2->toPlainText(), QStringLiteral("file5.txt"));
+
+    b.dataset()->setCurrentRow(30);
+    QCOMPARE(b.DBGrid1->currentIndex().row(), 30);
+    QCOMPARE(b.DBGrid1->currentIndex().column(), 3);
+    QCOMPARE(b.DBEdit2->text(), QStringLiteral("31"));
+    QVERIFY(b.DBGrid1->viewport()->rect().intersects(b.DBGrid1->visualRect(cell(b, 30, 3))));
+}
+
+void TestBrowser::navigatorMovesAndWrites() {
+    startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 10); });
+    showPage();
+    TformHDD& b = browser();
+    TableDataset& d = *b.dataset();
+    QVERIFY(!b.DBNavigator1->button(RecordNavigator::First)->isEnabled());
+    press(b, RecordNavigator::Last);
+    QCOMPARE(d.currentRow(), 9);
+    QCOMPARE(b.DBGrid1->currentIndex().row(), 9);
+    QVERIFY(!b.DBNavigator1->button(RecordNavigator::Next)->isEnabled());
+    press(b, RecordNavigator::Prior);
+    QCOMPARE(b.DBEdit2->text(), QStringLiteral("9"));
+    press(b, RecordNavigator::First);
+    press(b, RecordNavigator::Next);
+    QCOMPARE(b.DBEdit2->text(), QStringLiteral("2"));
+
+    // Edit the path by typing, then post.
+    press(b, RecordNavigator::Edit);
+    QVERIFY(b.DBNavigator1->button(RecordNavigator::Post)->isEnabled());
+    b.DBMemo1->selectAll();
+    QTest::keyClicks(b.DBMemo1, QStringLiteral("/media/u/D/renamed.txt"));
+    press(b, RecordNavigator::Post);
+    CatalogFiller check(m_app->catalogPath());
+    QCOMPARE(check.catalog().scalar(QStringLiteral("SELECT Path FROM D WHERE ID = 2")).toString(),
+             QStringLiteral("/media/u/D/renamed.txt"));
+
+    // Typing then Cancel writes nothing.
+    b.DBEdit1->selectAll();
+    QTest::keyClicks(b.DBEdit1, QStringLiteral("Other"));
+    QVERIFY(b.DBNavigator1->button(RecordNavigator::Cancel)->isEnabled());
+    press(b, RecordNavigator::Cancel);
+    QCOMPARE(b.DBEdit1->text(), QStringLiteral("D"));
+    QCOMPARE(check.catalog()
+                 .scalar(QStringLiteral("SELECT count(*) FROM D WHERE HDDName <> 'D'"))
+                 .toInt(),
+             0);
+
+    // Insert a record through the panel.
+    press(b, RecordNavigator::Insert);
+    QVERIFY(b.DBEdit2->text().isEmpty());
+    QTest::keyClicks(b.DBEdit2, QStringLiteral("11"));
+    QTest::keyClicks(b.DBEdit1, QStringLiteral("D"));
+    QTest::keyClicks(b.DBMemo1, QStringLiteral("/media/u/D/new.txt"));
+    press(b, RecordNavigator::Post);
+    QCOMPARE(check.catalog().scalar(QStringLiteral("SELECT Path FROM D WHERE ID = 11")).toString(),
+             QStringLiteral("/media/u/D/new.txt"));
+    QCOMPARE(b.lblrecord->text(), QStringLiteral("レコード数: 11"));
+    QCOMPARE(b.DBGrid1->model()->rowCount(), 11);
+
+    // Rows written behind the browser's back appear on Refresh.
+    check.catalog().exec(QStringLiteral(
+        "INSERT INTO D VALUES (12,'D','/media/u/D/','/media/u/D/x.txt','x.txt','1','.txt')"));
+    press(b, RecordNavigator::Refresh);
+    QCOMPARE(b.lblrecord->text(), QStringLiteral("レコード数: 12"));
+    QCOMPARE(b.DBGrid1->model()->rowCount(), 12);
+
+    // Moving to another row while editing posts the edit, as grids do.
+    press(b, RecordNavigator::First);
+    b.DBEdit4->selectAll();
+    QTest::keyClicks(b.DBEdit4, QStringLiteral("777"));
+    clickCell(b, 5, 0);
+    QTRY_COMPARE(d.currentRow(), 5);
+    QCOMPARE(
+        check.catalog().scalar(QStringLiteral("SELECT FileSize FROM D WHERE ID = 1")).toString(),
+        QStringLiteral("777"));
+    QCOMPARE(b.DBGrid1->currentIndex().row(), 5);
+    QCOMPARE(b.DBEdit2->text(), QStringLiteral("6"));
+}
+
+void TestBrowser::navigatorDeleteAsksFirst() {
+    startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 3); });
+    showPage();
+    TformHDD& b = browser();
+    clickCell(b, 1, 0);
+    MessageBoxAnswerer boxes(QMessageBox::Cancel);
+    press(b, RecordNavigator::Delete);
+    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(b.DBGrid1->model()->rowCount(), 3);
+    boxes.setAnswer(QMessageBox::Ok);
+    press(b, RecordNavigator::Delete);
+    QCOMPARE(boxes.texts.size(), 2);
+    QCOMPARE(b.DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(b.lblrecord->text(), QStringLiteral("レコード数: 2"));
+    CatalogFiller check(m_app->catalogPath());
+    QCOMPARE(check.catalog().scalar(QStringLiteral("SELECT group_concat(ID) FROM D")).toString(),
+             QStringLiteral("1,3"));
+    QCOMPARE(b.DBEdit2->text(), QStringLiteral("3"));
+}
+
+void TestBrowser::driveBoxListsVolumesAndChangeSelectsSearch() {
+    startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 3); });
+    showPage();
+    TformHDD& b = browser();
+    QVERIFY(b.DriveCombo->count() >= 1);
+    for (int i = 0; i < b.DriveCombo->count(); ++i)
+        QVERIFY(b.DriveCombo->itemData(i).toString().endsWith(u'/'));
+    QVERIFY(b.DriveCombo->findData(QStringLiteral("/")) >= 0);
+    QVERIFY(!b.DriveCombo->accessibleDescription().isEmpty());
+
+    b.DriveCombo->addItem(QStringLiteral("/mnt/other/"), QStringLiteral("/mnt/other/"));
+    b.DriveCombo->setCurrentIndex(0);
+    m_app->main->SetDockTab(QStringLiteral("自動登録"));
+    b.DriveCombo->setFocus();
+    b.DriveCombo->setCurrentIndex(b.DriveCombo->count() - 2);
+    QTest::keyClick(b.DriveCombo, Qt::Key_Down);
+    QCOMPARE(b.DriveCombo->currentData().toString(), QStringLiteral("/mnt/other/"));
+    QCOMPARE(m_app->main->currentDockTab(), QStringLiteral("検索"));
+    QVERIFY(m_urls.urls.isEmpty());
+}
+
+void TestBrowser::reRooting_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("volume to volume") << "/media/u/OLD/Photos/a.jpg"
+                                      << "/media/u/OLD/"
+                                      << "/media/u/NEW/"
+                                      << "/media/u/NEW/Photos/a.jpg";
+    QTest::newRow("root file system to a volume") << "/home/u/a.txt"
+                                                  << "/"
+                                                  << "/media/u/B/"
+                                                  << "/media/u/B/home/u/a.txt";
+    QTest::newRow("a volume to the root file system") << "/media/u/B/x/y.txt"
+                                                      << "/media/u/B/"
+                                                      << "/"
+                                                      << "/x/y.txt";
+    QTest::newRow("old drive-letter path") << "D:\\Photos\\a.jpg"
+                                           << "D:\\"
+                                           << "/media/u/E/"
+                                           << "/media/u/E/Photos/a.jpg";
+    QTest::newRow("drive box empty: as stored") << "/media/u/OLD/a"
+                                                << "/media/u/OLD/"
+                                                << ""
+                                                << "/media/u/OLD/a";
+    QTest::newRow("path not under its drive: as stored") << "/srv/a.txt"
+                                                         << "/media/u/OLD/"
+                                                         << "/media/u/NEW/"
+                                                         << "/srv/a.txt";
+}
+
+void TestBrowser::reRooting() {
+    QFETCH(QString, path);
+    QFETCH(QString, drive);
+    QFETCH(QString, root);
+    QFETCH(QString, expected);
+    QCOMPARE(TformHDD::reRootedPath(path, drive, root), expected);
+}
+
+// The stored path, catalogued on another volume, opens on the volume chosen
+// in the drive box; the "検索" tab is in front afterwards.
+void TestBrowser::doubleClickOpensReRootedFile() {
+    QTemporaryDir mount;
+    QVERIFY(QDir(mount.path()).mkpath(QStringLiteral("Photos")));
+    QFile file(mount.filePath(QStringLiteral("Photos/a b.jpg")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    startWith([](CatalogFiller& f) {
+        f.disk(QStringLiteral("Cam"),
+               {{QStringLiteral("/media/u/OLD/"), QStringLiteral("/media/u/OLD/Photos/x.jpg"),
+                 QStringLiteral("1")},
+                {QStringLiteral("/media/u/OLD/"), QStringLiteral("/media/u/OLD/Photos/a b.jpg"),
+                 QStringLiteral("2")}});
+    });
+    showPage();
+    TformHDD& b = browser();
+    const QString root = mount.path() + u'/';
+    b.DriveCombo->addItem(root, root);
+    b.DriveCombo->setCurrentIndex(b.DriveCombo->count() - 1);
+    MessageBoxAnswerer boxes;
+    doubleClickCell(b, 1, 3);
+    QCOMPARE(b.dataset()->currentRow(), 1);
+    QCOMPARE(m_urls.urls.size(), 1);
+    QCOMPARE(m_urls.urls.first().toLocalFile(), mount.filePath(QStringLiteral("Photos/a b.jpg")));
+    QVERIFY(boxes.texts.isEmpty());
+    QCOMPARE(m_app->main->currentDockTab(), QStringLiteral("検索"));
+}
+
+void TestBrowser::doubleClickGuardsModelAndFolderPaths() {
+    startWith([](CatalogFiller& f) {
+        f.disk(QStringLiteral("M"),
+               {{QStringLiteral("/"), QStringLiteral("/QX/Models/a.txt"), QStringLiteral("1")},
+                {QStringLiteral("/"), QStringLiteral("/x/MyFolders/b.txt"), QStringLiteral("1")}});
+    });
+    showPage();
+    TformHDD& b = browser();
+    MessageBoxAnswerer boxes;
+    for (int row = 0; row < 2; ++row) {
+        m_app->main->SetDockTab(QStringLiteral("自動登録"));
+        doubleClickCell(b, row, 0);
+        QCOMPARE(m_app->main->currentDockTab(), QStringLiteral("検索"));
+    }
+    QVERIFY(m_urls.urls.isEmpty());
+    QVERIFY(boxes.texts.isEmpty());
+}
+
+void TestBrowser::doubleClickOnMissingFileNamesIt() {
+    startWith([](CatalogFiller& f) {
+        f.disk(QStringLiteral("Gone"),
+               {{QStringLiteral("/"), QStringLiteral("/no/such/folder/lost file.txt"),
+                 QStringLiteral("1")}});
+    });
+    showPage();
+    TformHDD& b = browser();
+    b.DriveCombo->setCurrentIndex(b.DriveCombo->findData(QStringLiteral("/")));
+    MessageBoxAnswerer boxes;
+    doubleClickCell(b, 0, 0);
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("/no/such/folder/lost file.txt")),
+             qPrintable(boxes.texts.first()));
+    QVERIFY(m_urls.urls.isEmpty());
+    QCOMPARE(m_app->main->currentDockTab(), QStringLiteral("検索"));
+}
+
+// A name that was not UTF-8 on its volume is shown readably and opened by
+// its exact bytes.
+void TestBrowser::doubleClickOpensNonUtf8Name() {
+    QTemporaryDir mount;
+    const QByteArray sjis("\x82\xa0\x82\xa2.txt"); // "あい.txt" in Shift_JIS
+    const QByteArray full = QFile::encodeName(mount.path()) + '/' + sjis;
+    const int fd = ::open(full.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QString stored = decodeFileName(full);
+    QVERIFY(hasEscapedBytes(stored));
+    const QString root = mount.path() + u'/';
+    startWith([&](CatalogFiller& f) {
+        f.disk(QStringLiteral("Old"), {{root, stored, QStringLiteral("0")}});
+    });
+    showPage();
+    TformHDD& b = browser();
+    QCOMPARE(b.DBMemo2->toPlainText(), QStringLiteral("あい.txt"));
+    QCOMPARE(b.DBGrid1->model()->data(cell(b, 0, 4), Qt::DisplayRole).toString(),
+             QStringLiteral("あい.txt"));
+    b.DriveCombo->addItem(root, root);
+    b.DriveCombo->setCurrentIndex(b.DriveCombo->count() - 1);
+    MessageBoxAnswerer boxes;
+    doubleClickCell(b, 0, 0);
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(m_urls.urls.size(), 1);
+    QVERIFY(m_urls.urls.first().toEncoded().endsWith("/%82%A0%82%A2.txt"));
+}
+
+// Each HDDTableCreate adds a page and re-points MF; each AllHDDTableCreate
+// empties AllHDDSearch and adds one more page.
+void TestBrowser::tablePagesAccumulate() {
+    startWith([](CatalogFiller& f) {
+        f.disk(QStringLiteral("A"), 2);
+        f.disk(QStringLiteral("B"), 4);
+        f.disk(QStringLiteral("AllHDDSearch"), 3);
+    });
+    TMainForm& m = *m_app->main;
+    QPointer<TformHDD> first = m.MF;
+    m.guard([&] { m.HDDTableCreate(QStringLiteral("B")); });
+    QVERIFY(!first.isNull());
+    QVERIFY(m.MF != first);
+    QCOMPARE(m.MF->lblrecord->text(), QStringLiteral("レコード数: 4"));
+    m.guard([&] { m.AllHDDTableCreate(QStringLiteral("AllHDDSearch")); });
+    m.guard([&] { m.AllHDDTableCreate(QStringLiteral("AllHDDSearch")); });
+    QStringList tabs;
+    for (int i = 0; i < m.pager()->count(); ++i)
+        tabs.append(m.pager()->tabText(i));
+    QCOMPARE(tabs, (QStringList{"検出経過", "A", "B", "AllHDDSearch", "AllHDDSearch"}));
+    QCOMPARE(m.MF2->lblrecord->text(), QStringLiteral("レコード数: 0"));
+    QCOMPARE(m.MF2->DBGrid1->columnWidth(0), 150);
+}
+
+QTEST_MAIN(TestBrowser)
+#include "tst_browser.moc"

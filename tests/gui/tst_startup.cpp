@@ -1,0 +1,437 @@
+#include "CatalogFiller.h"
+#include "GuiTestUtil.h"
+
+#include "app/Main.h"
+#include "db/DbError.h"
+#include "views/Deletetable.h"
+#include "views/FolderAnal.h"
+#include "views/HDDFormUnit.h"
+#include "views/SearchFormUnit.h"
+#include "views/Splash.h"
+#include "views/Tablechange.h"
+#include "views/UpdateWizard.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QSysInfo>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+QStringList comboItems(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.append(combo->itemText(i));
+    return items;
+}
+
+QStringList pageTexts(const QTabWidget* pager) {
+    QStringList texts;
+    for (int i = 0; i < pager->count(); ++i)
+        texts.append(pager->tabText(i));
+    return texts;
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList folderEntries(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QStringList ToolTabs = {QStringLiteral("自動登録"), QStringLiteral("検索"),
+                              QStringLiteral("テーブルの切り替え"),
+                              QStringLiteral("テーブルの削除"), QStringLiteral("フォルダー分析")};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void catalogues_data();
+    void catalogues();
+    void captionNamesVersionAndSystem();
+    void splashAndToolTabs();
+    void setDockTabByCaption();
+    void dockMenuHandsTheDiskList();
+    void foreignFileIsReportedAndNeverTouched();
+    void closeCompactsAndKeepsEveryRow_data();
+    void closeCompactsAndKeepsEveryRow();
+    void compactionFailureReportsAndStillCloses_data();
+    void compactionFailureReportsAndStillCloses();
+    void closeDuringAnOperationWaitsForIt();
+    void errorDisplayResetsWhatTheHandlerSet();
+    void updateWizardRunsFirstAndLogs();
+};
+
+// Which tables a catalogue holds -> what start-up lists and opens.
+void TestStartup::catalogues_data() {
+    QTest::addColumn<QStringList>("disks");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<QStringList>("expectedList");
+
+    QTest::newRow("empty") << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("folder and model tables only")
+        << QStringList{} << QStringList{"D1Folders", "D1Model"} << QStringList{};
+    QTest::newRow("all-disk search and a folder table listed first")
+        << QStringList{"Zdisk", "Backup2014"} << QStringList{"AFolders", "AllHDDSearch"}
+        << QStringList{"Backup2014", "Zdisk"};
+    QTest::newRow("one disk") << QStringList{"Photos"} << QStringList{} << QStringList{"Photos"};
+}
+
+void TestStartup::catalogues() {
+    QFETCH(QStringList, disks);
+    QFETCH(QStringList, others);
+    QFETCH(QStringList, expectedList);
+    AppFixture app;
+    {
+        CatalogFiller fill(app.catalogPath());
+        for (const QString& d : disks)
+            fill.disk(d, 3);
+        for (const QString& o : others) {
+            if (o == QStringLiteral("AllHDDSearch"))
+                fill.disk(o, 2);
+            else if (o.contains(QStringLiteral("Model")))
+                fill.modelTable(o);
+            else
+                fill.folderTable(o);
+        }
+    }
+    MessageBoxAnswerer boxes;
+    app.start();
+    TMainForm& m = *app.main;
+    QVERIFY(boxes.texts.isEmpty());
+    QCOMPARE(m.tableList(), expectedList);
+    QCOMPARE(comboItems(m.forms().SearchFrm->TableCombo), expectedList);
+    QCOMPARE(comboItems(m.forms().formTableChange->TableCombo), expectedList);
+    QCOMPARE(comboItems(m.forms().frmDeletetable->TableCombo), expectedList);
+    QCOMPARE(m.dockTabTexts(), ToolTabs);
+    QCOMPARE(m.currentDockTab(), QStringLiteral("自動登録"));
+    QCOMPARE(m.pager()->currentIndex(), 0); // "検出経過" stays in front
+    if (expectedList.isEmpty()) {
+        QCOMPARE(pageTexts(m.pager()), QStringList{QStringLiteral("検出経過")});
+        QVERIFY(m.MF.isNull());
+        QVERIFY(!m.ADOTable1->isOpen());
+    } else {
+        const QString first = expectedList.first();
+        QCOMPARE(pageTexts(m.pager()), (QStringList{QStringLiteral("検出経過"), first}));
+        QVERIFY(!m.MF.isNull());
+        QCOMPARE(m.MF->windowTitle(), first);
+        QCOMPARE(m.ADOTable1->tableName(), first);
+        QCOMPARE(m.ADOTable1->currentRow(), 0);
+        QCOMPARE(m.MF->lblrecord->text(), QStringLiteral("レコード数: 3"));
+        QCOMPARE(m.MF->DBEdit1->text(), first);
+    }
+}
+
+void TestStartup::captionNamesVersionAndSystem() {
+    AppFixture app;
+    app.start();
+    QCOMPARE(app.main->windowTitle(), QStringLiteral("Tobrel   Ver.") +
+                                          QStringLiteral(TOBREL_VERSION) +
+                                          QStringLiteral("   OS:") + QSysInfo::prettyProductName());
+    QCOMPARE(QStringLiteral(TOBREL_VERSION).split(u'.').size(), 4);
+}
+
+// The splash steps through 30, 50 and 100 with its texts; the operation
+// panel and the status bar are laid out as the user sees them.
+void TestStartup::splashAndToolTabs() {
+    AppFixture app;
+    TMainForm::Options o;
+    o.folder = app.dir.path();
+    o.updateWizard = false;
+    o.startupWaits = false;
+    app.main = createForms(o);
+    QList<int> steps;
+    connect(app.main.get(), &TMainForm::splashProgressChanged, this,
+            [&steps](int p) { steps.append(p); });
+    app.main->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(steps, (QList<int>{30, 50, 100}));
+
+    TSplash splash(QStringLiteral("1.0.0.1"));
+    QCOMPARE(splash.versionText(), QStringLiteral("Version: 1.0.0.1"));
+    QCOMPARE(splash.itemText(), QStringLiteral("データベースファイル読み込み中..."));
+
+    TMainForm& m = *app.main;
+    QCOMPARE(m.btnDispDock->text(), QStringLiteral("Dockingフォームの表示"));
+    QCOMPARE(m.btnquit->text(), QStringLiteral("終了"));
+    QStringList menu;
+    for (const QAction* a : m.DispDockMenu->actions())
+        menu.append(a->text());
+    QCOMPARE(
+        menu.mid(0, 4),
+        (QStringList{QStringLiteral("自動登録表示"), QStringLiteral("検索表示"),
+                     QStringLiteral("テーブル切り替え表示"), QStringLiteral("テーブル削除表示")}));
+    QCOMPARE(m.pager()->tabText(0), QStringLiteral("検出経過"));
+    QCOMPARE(m.StatusPanel0->width(), 400);
+    QCOMPARE(m.StatusPanel1->width(), 300);
+    QCOMPARE(m.StatusPanel2->width(), 130);
+    QVERIFY(!m.progressShown());
+}
+
+void TestStartup::setDockTabByCaption() {
+    AppFixture app;
+    app.start();
+    TMainForm& m = *app.main;
+    m.SetDockTab(QStringLiteral("検索"));
+    QCOMPARE(m.currentDockTab(), QStringLiteral("検索"));
+    m.SetDockTab(QStringLiteral("no such tab"));
+    QCOMPARE(m.currentDockTab(), QStringLiteral("検索"));
+    m.SetDockTab(QStringLiteral("検索 ")); // exact text only
+    QCOMPARE(m.currentDockTab(), QStringLiteral("検索"));
+    m.SetDockTab(QStringLiteral("テーブルの削除"));
+    QCOMPARE(m.currentDockTab(), QStringLiteral("テーブルの削除"));
+}
+
+// "検索表示" re-docks a floated window and hands it the disk list again;
+// "テーブル削除表示" re-docks without touching the deletion window's list.
+void TestStartup::dockMenuHandsTheDiskList() {
+    AppFixture app;
+    {
+        CatalogFiller fill(app.catalogPath());
+        fill.disk(QStringLiteral("Disk1"), 1);
+    }
+    app.start();
+    TMainForm& m = *app.main;
+    auto* search = m.forms().SearchFrm;
+    auto* del = m.forms().frmDeletetable;
+    search->TableCombo->clear();
+    del->TableCombo->clear();
+    auto* searchDock = qobject_cast<QDockWidget*>(search->parentWidget());
+    QVERIFY(searchDock != nullptr);
+    searchDock->setFloating(true);
+
+    m.DispDockMenu->actions().at(1)->trigger();
+    QVERIFY(!searchDock->isFloating());
+    QCOMPARE(comboItems(search->TableCombo), QStringList{QStringLiteral("Disk1")});
+    m.DispDockMenu->actions().at(3)->trigger();
+    QCOMPARE(del->TableCombo->count(), 0);
+    QCOMPARE(m.dockTabTexts(), ToolTabs);
+}
+
+// A file that is not a catalogue: the error names it, the window stays, and
+// closing leaves the file exactly as it was.
+void TestStartup::foreignFileIsReportedAndNeverTouched() {
+    AppFixture app;
+    {
+        QFile f(app.catalogPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\0\x01\0\0Standard Jet DB\0\0 not ours", 30));
+    }
+    const QByteArray before = fileHash(app.catalogPath());
+    MessageBoxAnswerer boxes;
+    app.start();
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(app.catalogPath()), qPrintable(boxes.texts.first()));
+    QVERIFY(app.main->isVisible());
+    QVERIFY(!app.main->catalogReady());
+    QVERIFY(app.main->tableList().isEmpty());
+
+    app.main->close();
+    QVERIFY(!app.main->isVisible());
+    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(fileHash(app.catalogPath()), before);
+    QCOMPARE(folderEntries(app.dir.path()), QStringList{QStringLiteral("Vinmark.mdb")});
+}
+
+// "終了" and the close box run the same sequence: afterwards the folder holds
+// the catalogue alone, compacted, with every table and row; a temp.mdb left
+// by an earlier run is removed first.
+void TestStartup::closeCompactsAndKeepsEveryRow_data() {
+    QTest::addColumn<bool>("quitButton");
+    QTest::addColumn<bool>("leftover");
+    QTest::newRow("終了") << true << false;
+    QTest::newRow("close box") << false << false;
+    QTest::newRow("close box, leftover temp.mdb") << false << true;
+}
+
+void TestStartup::closeCompactsAndKeepsEveryRow() {
+    QFETCH(bool, quitButton);
+    QFETCH(bool, leftover);
+    AppFixture app;
+    {
+        CatalogFiller fill(app.catalogPath());
+        fill.disk(QStringLiteral("Disk1"), 300);
+        fill.disk(QStringLiteral("Disk2"), 5);
+        fill.folderTable(QStringLiteral("Disk1Folders"));
+        // Deleted rows leave free pages that compaction gives back.
+        fill.catalog().exec(QStringLiteral("DELETE FROM Disk1 WHERE ID > 100"));
+    }
+    if (leftover) {
+        QFile t(app.dir.filePath(QStringLiteral("temp.mdb")));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("stale");
+    }
+    const qint64 sizeBefore = QFileInfo(app.catalogPath()).size();
+    MessageBoxAnswerer boxes;
+    app.start();
+    if (quitButton)
+        QTest::mouseClick(app.main->btnquit, Qt::LeftButton);
+    else
+        app.main->close();
+    QVERIFY(!app.main->isVisible());
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(folderEntries(app.dir.path()), QStringList{QStringLiteral("Vinmark.mdb")});
+    QVERIFY(QFileInfo(app.catalogPath()).size() < sizeBefore);
+
+    CatalogFiller after(app.catalogPath());
+    QCOMPARE(after.catalog().tableNames(),
+             (QStringList{QStringLiteral("Disk1"), QStringLiteral("Disk1Folders"),
+                          QStringLiteral("Disk2")}));
+    QCOMPARE(after.catalog().scalar(QStringLiteral("SELECT count(*) FROM Disk1")).toInt(), 100);
+    QCOMPARE(after.catalog().scalar(QStringLiteral("SELECT count(*) FROM Disk2")).toInt(), 5);
+    QCOMPARE(
+        after.catalog().scalar(QStringLiteral("SELECT Path FROM Disk2 WHERE ID = 5")).toString(),
+        QStringLiteral("/media/u/D/dir/file5.txt"));
+}
+
+// Compaction fails: the user is told, the catalogue stays as it was, no
+// temp.mdb is left where it could be removed, and the window still closes.
+void TestStartup::compactionFailureReportsAndStillCloses_data() {
+    QTest::addColumn<bool>("tempIsAFolder"); // else another program holds the file locked
+    QTest::newRow("temp.mdb cannot be cleared") << true;
+    QTest::newRow("catalogue locked by another program") << false;
+}
+
+void TestStartup::compactionFailureReportsAndStillCloses() {
+    QFETCH(bool, tempIsAFolder);
+    AppFixture app;
+    {
+        CatalogFiller fill(app.catalogPath());
+        fill.disk(QStringLiteral("Disk1"), 20);
+    }
+    if (tempIsAFolder)
+        QVERIFY(QDir(app.dir.path()).mkpath(QStringLiteral("temp.mdb/inside")));
+    MessageBoxAnswerer boxes;
+    app.start();
+    app.main->ADOConnection1.disconnect(); // every handle closed: the hash is the file's
+    const QByteArray before = fileHash(app.catalogPath());
+    std::unique_ptr<CatalogFiller> other;
+    if (!tempIsAFolder) {
+        other = std::make_unique<CatalogFiller>(app.catalogPath());
+        other->catalog().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    app.main->close();
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY(boxes.texts.first().contains(QStringLiteral("コンパクト化に失敗しました")));
+    if (tempIsAFolder)
+        QVERIFY(boxes.texts.first().contains(QStringLiteral("temp.mdb")));
+    else
+        QVERIFY(!QFileInfo::exists(app.dir.filePath(QStringLiteral("temp.mdb"))));
+    QVERIFY(!app.main->isVisible());
+    other.reset();
+    QCOMPARE(fileHash(app.catalogPath()), before);
+    CatalogFiller after(app.catalogPath());
+    QCOMPARE(after.catalog().scalar(QStringLiteral("SELECT count(*) FROM Disk1")).toInt(), 20);
+}
+
+// Closing while a handler runs a long loop: the loop is asked to stop, and
+// the catalogue is closed and compacted only once it has returned.
+void TestStartup::closeDuringAnOperationWaitsForIt() {
+    AppFixture app;
+    {
+        CatalogFiller fill(app.catalogPath());
+        fill.disk(QStringLiteral("Disk1"), 5);
+    }
+    app.start();
+    TMainForm& m = *app.main;
+    bool stillOpenInside = false;
+    m.guard([&] {
+        QTimer::singleShot(0, &m, [&m] { m.close(); });
+        QElapsedTimer t;
+        t.start();
+        while (!m.GetCancel() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        stillOpenInside = m.isVisible() && m.ADOTable1->isOpen();
+        m.clearCancel();
+    });
+    QVERIFY(stillOpenInside);
+    QTRY_VERIFY(!m.isVisible());
+    QVERIFY(!QFileInfo::exists(app.dir.filePath(QStringLiteral("temp.mdb"))));
+}
+
+// An error escaping a handler is shown with its text, and what the handler
+// had set is reset: hourglass, progress panel, busy marks.
+void TestStartup::errorDisplayResetsWhatTheHandlerSet() {
+    AppFixture app;
+    app.start();
+    TMainForm& m = *app.main;
+    MessageBoxAnswerer boxes;
+    m.guard([&] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m.setProgressMode(true);
+        m.setProgress(40);
+        m.forms().frmFolderAnal->setBusy(true);
+        throw DbError(QStringLiteral("テーブル X が見つかりません。"));
+    });
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("テーブル X が見つかりません。")});
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!m.progressShown());
+    QCOMPARE(m.progressValue(), 0);
+    QVERIFY(!m.forms().frmFolderAnal->isBusy());
+}
+
+// With the wizard on, it comes first (before the splash), captioned
+// "Tobrel Update", makes the folder current, reports and logs.
+void TestStartup::updateWizardRunsFirstAndLogs() {
+    AppFixture app;
+    {
+        QFile inf(app.dir.filePath(QStringLiteral("TobrelUp.inf")));
+        QVERIFY(inf.open(QIODevice::WriteOnly));
+        inf.write("[Tobrel]\nVersion=9.0\nInfo=Faster search\n");
+    }
+    TMainForm::Options o;
+    o.folder = app.dir.path();
+    o.updateWizard = true;
+    o.startupWaits = false;
+    app.main = createForms(o);
+    QStringList events;
+    connect(app.main.get(), &TMainForm::splashProgressChanged, this,
+            [&events](int p) { events.append(QString::number(p)); });
+    QString shown;
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto* w = qobject_cast<TUpdateWizard*>(QApplication::activeModalWidget());
+        if (w == nullptr)
+            return;
+        if (!w->checked()) {
+            events.append(QStringLiteral("wizard"));
+            QCOMPARE(w->windowTitle(), QStringLiteral("Tobrel Update"));
+            QCOMPARE(QDir::currentPath(), QDir(app.dir.path()).canonicalPath());
+            w->next();
+        } else {
+            shown = w->resultText();
+            w->accept();
+        }
+    });
+    driver.start();
+    app.main->show();
+    QCoreApplication::processEvents();
+    driver.stop();
+    QCOMPARE(events, (QStringList{QStringLiteral("wizard"), QStringLiteral("30"),
+                                  QStringLiteral("50"), QStringLiteral("100")}));
+    QVERIFY2(shown.contains(QStringLiteral("9.0")), qPrintable(shown));
+    QFile log(app.dir.filePath(QStringLiteral("WUPDATE.LOG")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().contains(QStringLiteral("9.0")));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
