@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
 
         TformHDD& b = *m->MF;
         t.restart();
-        QTest::mouseClick(b.DBNavigator1->button(RecordNavigator::Last), Qt::LeftButton);
+        QTest::mouseClick(b.DBNavigator1->button(DBNavigator::Last), Qt::LeftButton);
         QCoreApplication::processEvents();
         (void)m->grab();
         last.push_back(t.nsecsElapsed() / 1e6);

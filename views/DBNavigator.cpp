@@ -1,192 +1,312 @@
 #include "views/DBNavigator.h"
 
+#include "app/Main.h"
+#include "app/ops/EventPump.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QItemSelectionModel>
-#include <QMessageBox>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
-struct ButtonText {
-    const char* glyph;
-    const char* name; // accessible name and tool tip
+struct ButtonFace {
+    const char* objectName;
+    const char* glyph; // drawn as text: scales with the font, needs no images
+    const char* name;  // tool tip and accessible name
 };
 
-constexpr ButtonText Texts[DBNavigator::ButtonCount] = {
-    {"|◀", "先頭"},      {"◀", "前へ"},   {"▶", "次へ"}, {"▶|", "最後"},
-    {"+", "挿入"},       {"−", "削除"},   {"▲", "編集"}, {"✓", "保存"},
-    {"✕", "キャンセル"}, {"↻", "再表示"}, {"検索", "検索"},
+constexpr ButtonFace Faces[DBNavigator::ButtonCount] = {
+    {"nbFirst", "|◀", "先頭"},    {"nbPrior", "◀", "前へ"},     {"nbNext", "▶", "次へ"},
+    {"nbLast", "▶|", "最後"},     {"nbInsert", "+", "挿入"},    {"nbDelete", "−", "削除"},
+    {"nbEdit", "▲", "編集"},      {"nbPost", "✓", "保存"},      {"nbCancel", "✕", "キャンセル"},
+    {"nbRefresh", "↻", "再表示"}, {"nbSearch", "検索", "検索"},
 };
 
-constexpr const char* ObjectNames[DBNavigator::ButtonCount] = {
-    "nbFirst", "nbPrior", "nbNext",   "nbLast",    "nbInsert", "nbDelete",
-    "nbEdit",  "nbPost",  "nbCancel", "nbRefresh", "nbSearch"};
+constexpr int BarHeight = 36;
+
+bool isEditing(const TableDataset& ds) {
+    return ds.state() == TableDataset::State::Edit || ds.state() == TableDataset::State::Insert;
+}
 
 } // namespace
 
-DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
+DBNavigator::DBNavigator(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     for (int i = 0; i < ButtonCount; ++i) {
+        const ButtonFace& f = Faces[i];
         auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(ObjectNames[i]));
-        b->setText(QString::fromUtf8(Texts[i].glyph));
-        b->setToolTip(QString::fromUtf8(Texts[i].name));
-        b->setAccessibleName(QString::fromUtf8(Texts[i].name));
+        b->setObjectName(QString::fromLatin1(f.objectName));
+        b->setText(QString::fromUtf8(f.glyph));
+        b->setToolTip(QString::fromUtf8(f.name));
+        b->setAccessibleName(QString::fromUtf8(f.name));
         b->setMinimumSize(32, 28);
-        connect(b, &QToolButton::clicked, this, [this, i] { click(static_cast<Button>(i)); });
+        const auto which = static_cast<Button>(i);
+        connect(b, &QToolButton::clicked, this, [this, which] { click(which); });
         layout->addWidget(b);
-        m_buttons[i] = b;
+        m_buttons.at(static_cast<size_t>(i)) = b;
     }
     layout->addStretch(1);
-    setFixedHeight(36);
+    setFixedHeight(BarHeight);
     updateButtons();
+}
+
+TableDataset* DBNavigator::dataset() const {
+    return m_source != nullptr ? m_source->dataset() : nullptr;
+}
+
+bool DBNavigator::gridShowsSource() const {
+    return m_grid != nullptr && m_source != nullptr && m_grid->model() == m_source;
 }
 
 void DBNavigator::setDataSource(TableModel* source) {
-    for (const auto& c : std::as_const(m_connections))
+    for (const auto& c : std::as_const(m_sourceConnections))
         disconnect(c);
-    m_connections.clear();
+    m_sourceConnections.clear();
     m_source = source;
     if (source != nullptr) {
-        m_connections.append(
-            connect(source, &QAbstractItemModel::modelReset, this, &DBNavigator::updateButtons));
-        m_connections.append(
-            connect(source, &QAbstractItemModel::rowsInserted, this, &DBNavigator::updateButtons));
-        m_connections.append(
-            connect(source, &QAbstractItemModel::rowsRemoved, this, &DBNavigator::updateButtons));
+        // A reset may mean the source was given another dataset.
+        m_sourceConnections = {
+            connect(source, &QAbstractItemModel::modelReset, this,
+                    [this] {
+                        hookDataset();
+                        updateButtons();
+                    }),
+            connect(source, &QAbstractItemModel::rowsInserted, this, &DBNavigator::updateButtons),
+            connect(source, &QAbstractItemModel::rowsRemoved, this, &DBNavigator::updateButtons),
+        };
     }
+    hookDataset();
+    syncGridFromDataset();
     updateButtons();
 }
 
+void DBNavigator::hookDataset() {
+    TableDataset* ds = dataset();
+    if (ds == m_dataset && (ds == nullptr || m_datasetConnection))
+        return;
+    disconnect(m_datasetConnection);
+    m_datasetConnection = {};
+    m_dataset = ds;
+    if (ds != nullptr)
+        m_datasetConnection =
+            connect(ds, &TableDataset::currentRowChanged, this, &DBNavigator::onDatasetRow);
+}
+
 void DBNavigator::setGrid(QTableView* grid) {
+    disconnect(m_gridConnection);
+    m_gridConnection = {};
     m_grid = grid;
-}
-
-void DBNavigator::updateButtons() {
-    TableDataset* ds = m_source != nullptr ? m_source->dataset() : nullptr;
-    const bool open = ds != nullptr && ds->isOpen();
-    const bool rows = open && ds->recordCount() > 0;
-    for (int i = 0; i < ButtonCount; ++i)
-        m_buttons[i]->setEnabled(open);
-    for (Button b : {First, Prior, Next, Last, Delete, Edit})
-        m_buttons[b]->setEnabled(rows);
-}
-
-void DBNavigator::syncDatasetFromGrid() {
-    TableDataset* ds = m_source != nullptr ? m_source->dataset() : nullptr;
-    if (ds == nullptr || m_grid == nullptr || m_grid->model() != m_source)
-        return;
-    const QModelIndex current = m_grid->currentIndex();
-    if (current.isValid() && current.row() != ds->currentRow())
-        ds->setCurrentRow(current.row());
-}
-
-void DBNavigator::syncGridFromDataset() {
-    TableDataset* ds = m_source != nullptr ? m_source->dataset() : nullptr;
-    if (ds == nullptr || m_grid == nullptr || m_grid->model() != m_source || ds->currentRow() < 0)
-        return;
-    const int column = std::max(0, m_grid->currentIndex().column());
-    const QModelIndex target = m_source->index(ds->currentRow(), column);
-    m_grid->setCurrentIndex(target);
-    m_grid->scrollTo(target);
-}
-
-void DBNavigator::click(Button b) {
-    TableDataset* ds = m_source != nullptr ? m_source->dataset() : nullptr;
-    if (ds == nullptr || !ds->isOpen())
-        return;
-    syncDatasetFromGrid();
-    switch (b) {
-    case First:
-        ds->first();
-        break;
-    case Prior:
-        ds->prior();
-        break;
-    case Next:
-        ds->next();
-        break;
-    case Last:
-        ds->last();
-        break;
-    case Insert: {
-        // A new empty record at the end, numbered after the last ID.
-        qint64 id = 0;
-        const int idField = ds->fieldIndex(QStringLiteral("ID"));
-        const int rows = ds->recordCount();
-        if (idField >= 0 && rows > 0 && ds->sortById()) {
-            id = ds->valueAt(rows - 1, idField).toLongLong() + 1;
-        } else {
-            for (int r = 0; idField >= 0 && r < rows; ++r)
-                id = std::max(id, ds->valueAt(r, idField).toLongLong() + 1);
-        }
-        ds->append();
-        if (idField >= 0)
-            ds->setFieldValue(QStringLiteral("ID"), id);
-        ds->post();
-        ds->last();
-        break;
-    }
-    case Delete:
-        if (ds->currentRow() < 0)
-            return;
-        if (m_confirmDelete && QMessageBox::question(this, QStringLiteral("Tobrel"),
-                                                     QStringLiteral("レコードを削除しますか?"),
-                                                     QMessageBox::Ok | QMessageBox::Cancel,
-                                                     QMessageBox::Cancel) != QMessageBox::Ok)
-            return;
-        ds->deleteCurrent();
-        break;
-    case Edit:
-        if (m_grid != nullptr && m_grid->editTriggers() != QAbstractItemView::NoEditTriggers)
-            m_grid->edit(m_grid->currentIndex());
-        else
-            ds->edit();
-        break;
-    case Post:
-        ds->post();
-        break;
-    case Cancel:
-        ds->cancel();
-        break;
-    case Refresh:
-        ds->refresh();
-        break;
-    case Search:
-        search();
-        break;
+    if (grid != nullptr && grid->selectionModel() != nullptr) {
+        m_gridConnection = connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                                   this, [this](const QModelIndex& current) {
+                                       if (current.isValid() && gridShowsSource())
+                                           followGrid(current.row());
+                                   });
     }
     syncGridFromDataset();
     updateButtons();
 }
 
-void DBNavigator::search() {
-    TableDataset* ds = m_source->dataset();
+// The dataset moved: the grid follows.
+void DBNavigator::onDatasetRow() {
+    syncGridFromDataset();
+    updateButtons();
+}
+
+void DBNavigator::syncGridFromDataset() {
+    const TableDataset* ds = dataset();
+    if (m_syncing || ds == nullptr || !gridShowsSource())
+        return;
+    const int row = ds->currentRow();
+    if (row < 0 || row >= m_source->rowCount())
+        return;
+    m_syncing = true;
+    const QModelIndex index = m_source->index(row, std::max(m_grid->currentIndex().column(), 0));
+    if (m_grid->currentIndex() != index)
+        m_grid->setCurrentIndex(index);
+    m_grid->scrollTo(index);
+    m_syncing = false;
+}
+
+// The user moved in the grid: the dataset follows.
+void DBNavigator::followGrid(int row) {
+    TableDataset* ds = dataset();
+    if (m_syncing || ds == nullptr || !ds->isOpen() || row == ds->currentRow())
+        return;
+    if (!isEditing(*ds)) {
+        m_main.guard([&] { ds->setCurrentRow(row); });
+        return;
+    }
+    // Posting may re-read the table and reset the grid's model: not inside
+    // the view's own mouse handling, but right after it.
+    QTimer::singleShot(0, this, [this, row] {
+        TableDataset* ds = dataset();
+        if (ds == nullptr || !ds->isOpen())
+            return;
+        m_main.guard([&] {
+            if (postPending(*ds))
+                Q_EMIT actionDone(Post);
+            ds->setCurrentRow(row);
+        });
+        updateButtons();
+    });
+}
+
+bool DBNavigator::postPending(TableDataset& ds) {
+    if (!isEditing(ds))
+        return false;
+    ds.post();
+    return true;
+}
+
+void DBNavigator::updateButtons() {
+    const TableDataset* ds = dataset();
+    const bool open = ds != nullptr && ds->isOpen();
+    const bool editing = open && isEditing(*ds);
+    const bool browsing = open && !editing;
+    const int count = open ? ds->recordCount() : 0;
+    const int row = open ? ds->currentRow() : -1;
+    // Moving while editing posts first, so the moves stay enabled.
+    const bool notFirst = open && row > 0;
+    const bool notLast = open && row >= 0 && row < count - 1;
+    m_buttons[First]->setEnabled(notFirst);
+    m_buttons[Prior]->setEnabled(notFirst);
+    m_buttons[Next]->setEnabled(notLast);
+    m_buttons[Last]->setEnabled(notLast);
+    m_buttons[Insert]->setEnabled(browsing);
+    m_buttons[Delete]->setEnabled(browsing && row >= 0);
+    m_buttons[Edit]->setEnabled(browsing && row >= 0);
+    m_buttons[Post]->setEnabled(editing);
+    m_buttons[Cancel]->setEnabled(editing);
+    m_buttons[Refresh]->setEnabled(browsing);
+    m_buttons[Search]->setEnabled(browsing && count > 0);
+}
+
+void DBNavigator::click(Button b) {
+    TableDataset* ds = dataset();
+    if (ds == nullptr || !ds->isOpen() || b == ButtonCount)
+        return;
+    m_main.guard([&] {
+        run(b, *ds);
+        Q_EMIT actionDone(b);
+    });
+    syncGridFromDataset();
+    updateButtons();
+}
+
+void DBNavigator::run(Button b, TableDataset& ds) {
+    switch (b) {
+    case First:
+        postPending(ds);
+        ds.first();
+        break;
+    case Prior:
+        postPending(ds);
+        ds.prior();
+        break;
+    case Next:
+        postPending(ds);
+        ds.next();
+        break;
+    case Last:
+        postPending(ds);
+        ds.last();
+        break;
+    case Insert:
+        if (m_editsInPanel)
+            ds.append();
+        else
+            insertNumbered(ds);
+        break;
+    case Delete:
+        if (ds.currentRow() >= 0 && m_main.confirm(QStringLiteral("このレコードを削除しますか？")))
+            ds.deleteCurrent();
+        break;
+    case Edit:
+        if (!m_editsInPanel && gridShowsSource() &&
+            m_grid->editTriggers() != QAbstractItemView::NoEditTriggers)
+            m_grid->edit(m_grid->currentIndex());
+        else
+            ds.edit();
+        break;
+    case Post:
+        postPending(ds);
+        break;
+    case Cancel:
+        ds.cancel();
+        break;
+    case Refresh:
+        ds.refresh();
+        break;
+    case Search:
+        search(ds);
+        break;
+    case ButtonCount:
+        break;
+    }
+}
+
+// A new record at the end, numbered after the highest ID, written at once:
+// a grid without a record panel has nowhere to type a new record's fields.
+void DBNavigator::insertNumbered(TableDataset& ds) {
+    qint64 id = 0;
+    const int idField = ds.fieldIndex(QStringLiteral("ID"));
+    const int rows = ds.recordCount();
+    if (idField >= 0 && rows > 0 && ds.sortById()) {
+        id = ds.valueAt(rows - 1, idField).toLongLong() + 1;
+    } else {
+        for (int r = 0; idField >= 0 && r < rows; ++r)
+            id = std::max(id, ds.valueAt(r, idField).toLongLong() + 1);
+    }
+    ds.append();
+    if (idField >= 0)
+        ds.setFieldValue(QStringLiteral("ID"), id);
+    ds.post();
+    ds.last();
+}
+
+// Finds the next record, after the current one and round to it, where some
+// shown field contains the text (letter case ignored).
+void DBNavigator::search(TableDataset& ds) {
     bool ok = false;
     const QString text =
         QInputDialog::getText(this, QStringLiteral("検索"), QStringLiteral("検索する文字列:"),
-                              QLineEdit::Normal, QString(), &ok);
-    if (!ok || text.isEmpty())
+                              QLineEdit::Normal, {}, &ok);
+    if (!ok || text.isEmpty() || m_source == nullptr)
         return;
-    // From the row after the current one, wrapping once round.
-    const int rows = ds->recordCount();
-    const int fields = ds->fieldCount();
-    for (int step = 1; step <= rows; ++step) {
-        const int r = (ds->currentRow() + step) % rows;
-        for (int f = 0; f < fields; ++f) {
-            if (ds->valueAt(r, f).toString().contains(text, Qt::CaseInsensitive)) {
-                ds->setCurrentRow(r);
+    const QPointer<TableModel> source = m_source;
+    const QPointer<TableDataset> searched = &ds;
+    const int count = source->rowCount();
+    const int columns = source->columnCount();
+    const int start = std::max(ds.currentRow(), 0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    EventPump pump(m_main);
+    for (int k = 1; k <= count; ++k) {
+        const int row = (start + k) % count;
+        for (int c = 0; c < columns; ++c) {
+            const QString cell = source->data(source->index(row, c), Qt::DisplayRole).toString();
+            if (cell.contains(text, Qt::CaseInsensitive)) {
+                ds.setCurrentRow(row);
                 return;
             }
         }
+        (void)pump.pumpAndCheckCancel();
+        if (source == nullptr || searched == nullptr || source->dataset() != searched ||
+            source->rowCount() != count)
+            return; // the table changed under the search
     }
-    QMessageBox::information(this, QStringLiteral("Tobrel"),
-                             QStringLiteral("\"%1\" は見つかりません。").arg(text));
+    m_main.information(QStringLiteral("見つかりません: ") + text);
 }

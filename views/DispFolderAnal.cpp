@@ -27,7 +27,7 @@ TfrmDispAnal::TfrmDispAnal(TMainForm& main, QWidget* parent) : QWidget(parent), 
     Grid2->verticalHeader()->hide(); // no fixed column
     Grid2->verticalHeader()->setDefaultSectionSize(22);
     Grid2->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    DBAdvGlowNavigator2 = new DBNavigator(BottomPanel);
+    DBAdvGlowNavigator2 = new DBNavigator(m_main, BottomPanel);
     DBAdvGlowNavigator2->setObjectName(QStringLiteral("DBAdvGlowNavigator2"));
     DBAdvGlowNavigator2->setGrid(Grid2);
     bottom->addWidget(Grid2, 1);
@@ -67,6 +67,7 @@ void TfrmDispAnal::setTable(TableDataset* ADO, TableModel* DS) {
     DBAdvGlowNavigator2->setDataSource(DS);
     ADO->setSortById(true);
     ADO->first();
+    DBAdvGlowNavigator2->setGrid(Grid2);
     fitColumns(30);
 }
 
@@ -82,6 +83,7 @@ void TfrmDispAnal::ConnectGrid(TableModel* DS) {
     if (DS != nullptr)
         FDSource = DS;
     Grid2->setModel(FDSource);
+    DBAdvGlowNavigator2->setGrid(Grid2);
     GridFit();
 }
 

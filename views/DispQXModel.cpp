@@ -28,7 +28,7 @@ TfrmDispQXModel::TfrmDispQXModel(TMainForm& main, QWidget* parent) : QWidget(par
     Grid1->verticalHeader()->setFixedWidth(20); // the fixed first column
     Grid1->verticalHeader()->setDefaultSectionSize(22);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBAdvGlowNavigator1 = new DBNavigator(Panel1);
+    DBAdvGlowNavigator1 = new DBNavigator(m_main, Panel1);
     DBAdvGlowNavigator1->setObjectName(QStringLiteral("DBAdvGlowNavigator1"));
     DBAdvGlowNavigator1->setGrid(Grid1);
     layout->addWidget(Grid1, 1);
@@ -44,6 +44,7 @@ void TfrmDispQXModel::ConnectDataBase(TableDataset* ADO, TableModel* DS, const Q
     Grid1->setModel(DS);
     GridFit();
     DBAdvGlowNavigator1->setDataSource(DS);
+    DBAdvGlowNavigator1->setGrid(Grid1);
 }
 
 void TfrmDispQXModel::DisconnectGrid() {
@@ -52,6 +53,7 @@ void TfrmDispQXModel::DisconnectGrid() {
 
 void TfrmDispQXModel::ConnectGrid() {
     Grid1->setModel(FDSource);
+    DBAdvGlowNavigator1->setGrid(Grid1);
     GridFit();
 }
 

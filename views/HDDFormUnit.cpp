@@ -1,20 +1,17 @@
 #include "views/HDDFormUnit.h"
 
 #include "app/Main.h"
-#include "app/ops/EventPump.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
 #include "scan/FileNameCodec.h"
 #include "scan/Volumes.h"
 #include "views/RecordBinder.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,7 +20,6 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -153,19 +149,21 @@ void TformHDD::buildLayout() {
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
-    DBNavigator1 = new RecordNavigator(LowerPanel);
+    DBNavigator1 = new DBNavigator(m_main, LowerPanel);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setEditsInPanel(true);
     lower->addWidget(DBGrid1, 1);
     lower->addWidget(DBNavigator1);
     outer->addWidget(LowerPanel);
 
     connect(DBGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
-            onGridRow(index.row());
+            DBNavigator1->followGrid(index.row());
         DBGrid1DblClick();
     });
     connect(DriveCombo, &QComboBox::activated, this, &TformHDD::DriveComboChange);
-    connect(DBNavigator1, &RecordNavigator::clicked, this, &TformHDD::onNavigator);
-    connect(m_binder, &RecordBinder::edited, this, &TformHDD::updateNavigator);
+    connect(DBNavigator1, &DBNavigator::actionDone, this, &TformHDD::onNavigated);
+    connect(m_binder, &RecordBinder::edited, DBNavigator1, &DBNavigator::updateButtons);
     // Names match the columns without regard to letter case (DRIVEName, FileName).
     m_binder->bind(DBEdit1, QStringLiteral("HDDName"));
     m_binder->bind(DBEdit2, QStringLiteral("ID"));
@@ -198,9 +196,6 @@ void TformHDD::fillDrives() {
 }
 
 void TformHDD::setTable(TableDataset* D, TableModel* S) {
-    for (const auto& c : std::as_const(m_datasetConnections))
-        disconnect(c);
-    m_datasetConnections.clear();
     FADOTbl = D;
     FDSource = S;
     // Names that were not UTF-8 on their volume are shown readably.
@@ -210,177 +205,33 @@ void TformHDD::setTable(TableDataset* D, TableModel* S) {
     if (S->dataset() != D)
         S->setDataset(D);
     D->open();
-    attachGrid(S);
-    m_datasetConnections = {
-        connect(D, &TableDataset::currentRowChanged, this, &TformHDD::onDatasetRow),
-        connect(D, &TableDataset::reset, this, &TformHDD::updateNavigator),
-        connect(D, &TableDataset::rowRemoved, this, &TformHDD::updateNavigator),
-        connect(D, &TableDataset::rowsAppended, this, &TformHDD::updateNavigator),
-    };
+    if (DBGrid1->model() != S)
+        DBGrid1->setModel(S);
+    DBNavigator1->setDataSource(S);
     m_binder->setDataset(D);
     D->setSortById(true);
     D->first();
-    onDatasetRow(D->currentRow());
+    DBNavigator1->setGrid(DBGrid1);
     setRecoreCount(D->recordCount());
     SGridAutoFit(DBGrid1, D);
 }
 
-void TformHDD::attachGrid(TableModel* S) {
-    if (DBGrid1->model() == S)
-        return;
-    disconnect(m_selectionConnection);
-    DBGrid1->setModel(S);
-    m_selectionConnection =
-        connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex& current) {
-                    if (current.isValid())
-                        onGridRow(current.row());
-                });
-}
-
-// The dataset moved: the grid follows.
-void TformHDD::onDatasetRow(int row) {
-    if (m_syncing)
-        return;
-    m_syncing = true;
-    if (row >= 0 && FDSource != nullptr && row < FDSource->rowCount()) {
-        const int column = std::max(DBGrid1->currentIndex().column(), 0);
-        const QModelIndex index = FDSource->index(row, column);
-        if (DBGrid1->currentIndex() != index)
-            DBGrid1->setCurrentIndex(index);
-    }
-    m_syncing = false;
-    updateNavigator();
-}
-
-// The user moved in the grid: the dataset follows.
-void TformHDD::onGridRow(int row) {
-    if (m_syncing || FADOTbl == nullptr || !FADOTbl->isOpen() || row == FADOTbl->currentRow())
-        return;
-    const auto state = FADOTbl->state();
-    if (state != TableDataset::State::Edit && state != TableDataset::State::Insert) {
-        m_main.guard([&] { FADOTbl->setCurrentRow(row); });
-        return;
-    }
-    // Posting may re-read the table and reset the grid's model: not inside
-    // the view's own mouse handling, but right after it.
-    QTimer::singleShot(0, this, [this, row] {
-        if (FADOTbl == nullptr || !FADOTbl->isOpen())
-            return;
-        m_main.guard([&] {
-            postPendingEdit();
-            FADOTbl->setCurrentRow(row);
-        });
-    });
-}
-
-void TformHDD::postPendingEdit() {
-    if (FADOTbl == nullptr)
-        return;
-    const auto state = FADOTbl->state();
-    if (state == TableDataset::State::Edit || state == TableDataset::State::Insert) {
-        FADOTbl->post();
+void TformHDD::onNavigated(DBNavigator::Button button) {
+    if (FADOTbl != nullptr)
         setRecoreCount(FADOTbl->recordCount());
+    switch (button) {
+    case DBNavigator::Insert:
+    case DBNavigator::Edit:
+        m_binder->load();
+        DBEdit1->setFocus();
+        break;
+    case DBNavigator::Post:
+    case DBNavigator::Cancel:
+        m_binder->load();
+        break;
+    default:
+        break;
     }
-}
-
-void TformHDD::updateNavigator() {
-    DBNavigator1->updateButtons(FADOTbl);
-}
-
-void TformHDD::onNavigator(RecordNavigator::Button button) {
-    if (FADOTbl == nullptr)
-        return;
-    TableDataset& D = *FADOTbl;
-    m_main.guard([&] {
-        switch (button) {
-        case RecordNavigator::First:
-            postPendingEdit();
-            D.first();
-            break;
-        case RecordNavigator::Prior:
-            postPendingEdit();
-            D.prior();
-            break;
-        case RecordNavigator::Next:
-            postPendingEdit();
-            D.next();
-            break;
-        case RecordNavigator::Last:
-            postPendingEdit();
-            D.last();
-            break;
-        case RecordNavigator::Insert:
-            D.append();
-            m_binder->load();
-            DBEdit1->setFocus();
-            break;
-        case RecordNavigator::Delete:
-            if (D.currentRow() >= 0 &&
-                m_main.confirm(QStringLiteral("このレコードを削除しますか？"))) {
-                D.deleteCurrent();
-                setRecoreCount(D.recordCount());
-            }
-            break;
-        case RecordNavigator::Edit:
-            D.edit();
-            m_binder->load();
-            DBEdit1->setFocus();
-            break;
-        case RecordNavigator::Post:
-            postPendingEdit();
-            m_binder->load();
-            break;
-        case RecordNavigator::Cancel:
-            D.cancel();
-            m_binder->load();
-            break;
-        case RecordNavigator::Refresh:
-            D.refresh();
-            setRecoreCount(D.recordCount());
-            break;
-        case RecordNavigator::Search:
-            findInTable();
-            break;
-        case RecordNavigator::ButtonCount:
-            break;
-        }
-    });
-    updateNavigator();
-}
-
-// Finds the next record, after the current one and round to it, where some
-// shown field contains the text (letter case ignored).
-void TformHDD::findInTable() {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(this, QStringLiteral("検索"), QStringLiteral("検索する文字列:"),
-                              QLineEdit::Normal, {}, &ok);
-    if (!ok || text.isEmpty() || FDSource == nullptr)
-        return;
-    const int count = FDSource->rowCount();
-    const int columns = FDSource->columnCount();
-    const int start = std::max(FADOTbl->currentRow(), 0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    EventPump pump(m_main);
-    for (int k = 1; k <= count; ++k) {
-        const int row = (start + k) % count;
-        for (int c = 0; c < columns; ++c) {
-            const QString cell =
-                FDSource->data(FDSource->index(row, c), Qt::DisplayRole).toString();
-            if (cell.contains(text, Qt::CaseInsensitive)) {
-                FADOTbl->setCurrentRow(row);
-                return;
-            }
-        }
-        (void)pump.pumpAndCheckCancel();
-        if (FADOTbl == nullptr || FDSource->rowCount() != count)
-            return; // the table changed under the search
-    }
-    m_main.information(QStringLiteral("見つかりません: ") + text);
 }
 
 void TformHDD::Gridfit() {
@@ -437,8 +288,10 @@ int TformHDD::gridViewportHeight(const QTableView* G) const {
         return G->viewport()->height();
     const QWidget* area = parentWidget() != nullptr ? parentWidget() : this;
     const int lower = std::max(0, area->height() - UpperPanelHeight);
-    return lower - DBNavigator1->sizeHint().height() - G->horizontalHeader()->sizeHint().height() -
-           2 * G->frameWidth() - G->horizontalScrollBar()->sizeHint().height();
+    const int navigator =
+        std::max(DBNavigator1->sizeHint().height(), DBNavigator1->minimumHeight());
+    return lower - navigator - G->horizontalHeader()->sizeHint().height() - 2 * G->frameWidth() -
+           G->horizontalScrollBar()->sizeHint().height();
 }
 
 void TformHDD::resizeEvent(QResizeEvent* event) {

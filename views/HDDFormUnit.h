@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/RecordNavigator.h"
+#include "views/DBNavigator.h"
 
 #include <QWidget>
 
@@ -58,20 +58,15 @@ public:
     QLabel* lblrecord = nullptr;
     QComboBox* DriveCombo = nullptr;
     QTableView* DBGrid1 = nullptr;
-    RecordNavigator* DBNavigator1 = nullptr;
+    DBNavigator* DBNavigator1 = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildLayout();
-    void attachGrid(TableModel* S);
-    void onDatasetRow(int row);
-    void onGridRow(int row);
-    void onNavigator(RecordNavigator::Button button);
-    void postPendingEdit();
-    void findInTable();
-    void updateNavigator();
+    // The record panel's part in the navigator's actions.
+    void onNavigated(DBNavigator::Button button);
     void openFile(const QString& path);
     [[nodiscard]] int gridViewportHeight(const QTableView* G) const;
 
@@ -79,7 +74,4 @@ private:
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
     RecordBinder* m_binder = nullptr;
-    QList<QMetaObject::Connection> m_datasetConnections;
-    QMetaObject::Connection m_selectionConnection;
-    bool m_syncing = false;
 };

@@ -53,7 +53,7 @@ void doubleClickCell(TformHDD& b, int row, int column) {
     QTest::mouseDClick(b.DBGrid1->viewport(), Qt::LeftButton, {}, at);
 }
 
-void press(TformHDD& b, RecordNavigator::Button button) {
+void press(TformHDD& b, DBNavigator::Button button) {
     QToolButton* t = b.DBNavigator1->button(button);
     QVERIFY2(t->isEnabled(), qPrintable(t->accessibleName()));
     QTest::mouseClick(t, Qt::LeftButton);
@@ -228,23 +228,23 @@ void TestBrowser::navigatorMovesAndWrites() {
     showPage();
     TformHDD& b = browser();
     TableDataset& d = *b.dataset();
-    QVERIFY(!b.DBNavigator1->button(RecordNavigator::First)->isEnabled());
-    press(b, RecordNavigator::Last);
+    QVERIFY(!b.DBNavigator1->button(DBNavigator::First)->isEnabled());
+    press(b, DBNavigator::Last);
     QCOMPARE(d.currentRow(), 9);
     QCOMPARE(b.DBGrid1->currentIndex().row(), 9);
-    QVERIFY(!b.DBNavigator1->button(RecordNavigator::Next)->isEnabled());
-    press(b, RecordNavigator::Prior);
+    QVERIFY(!b.DBNavigator1->button(DBNavigator::Next)->isEnabled());
+    press(b, DBNavigator::Prior);
     QCOMPARE(b.DBEdit2->text(), QStringLiteral("9"));
-    press(b, RecordNavigator::First);
-    press(b, RecordNavigator::Next);
+    press(b, DBNavigator::First);
+    press(b, DBNavigator::Next);
     QCOMPARE(b.DBEdit2->text(), QStringLiteral("2"));
 
     // Edit the path by typing, then post.
-    press(b, RecordNavigator::Edit);
-    QVERIFY(b.DBNavigator1->button(RecordNavigator::Post)->isEnabled());
+    press(b, DBNavigator::Edit);
+    QVERIFY(b.DBNavigator1->button(DBNavigator::Post)->isEnabled());
     b.DBMemo1->selectAll();
     QTest::keyClicks(b.DBMemo1, QStringLiteral("/media/u/D/renamed.txt"));
-    press(b, RecordNavigator::Post);
+    press(b, DBNavigator::Post);
     CatalogFiller check(m_app->catalogPath());
     QCOMPARE(check.catalog().scalar(QStringLiteral("SELECT Path FROM D WHERE ID = 2")).toString(),
              QStringLiteral("/media/u/D/renamed.txt"));
@@ -252,8 +252,8 @@ void TestBrowser::navigatorMovesAndWrites() {
     // Typing then Cancel writes nothing.
     b.DBEdit1->selectAll();
     QTest::keyClicks(b.DBEdit1, QStringLiteral("Other"));
-    QVERIFY(b.DBNavigator1->button(RecordNavigator::Cancel)->isEnabled());
-    press(b, RecordNavigator::Cancel);
+    QVERIFY(b.DBNavigator1->button(DBNavigator::Cancel)->isEnabled());
+    press(b, DBNavigator::Cancel);
     QCOMPARE(b.DBEdit1->text(), QStringLiteral("D"));
     QCOMPARE(check.catalog()
                  .scalar(QStringLiteral("SELECT count(*) FROM D WHERE HDDName <> 'D'"))
@@ -261,12 +261,12 @@ void TestBrowser::navigatorMovesAndWrites() {
              0);
 
     // Insert a record through the panel.
-    press(b, RecordNavigator::Insert);
+    press(b, DBNavigator::Insert);
     QVERIFY(b.DBEdit2->text().isEmpty());
     QTest::keyClicks(b.DBEdit2, QStringLiteral("11"));
     QTest::keyClicks(b.DBEdit1, QStringLiteral("D"));
     QTest::keyClicks(b.DBMemo1, QStringLiteral("/media/u/D/new.txt"));
-    press(b, RecordNavigator::Post);
+    press(b, DBNavigator::Post);
     QCOMPARE(check.catalog().scalar(QStringLiteral("SELECT Path FROM D WHERE ID = 11")).toString(),
              QStringLiteral("/media/u/D/new.txt"));
     QCOMPARE(b.lblrecord->text(), QStringLiteral("レコード数: 11"));
@@ -275,12 +275,12 @@ void TestBrowser::navigatorMovesAndWrites() {
     // Rows written behind the browser's back appear on Refresh.
     check.catalog().exec(QStringLiteral(
         "INSERT INTO D VALUES (12,'D','/media/u/D/','/media/u/D/x.txt','x.txt','1','.txt')"));
-    press(b, RecordNavigator::Refresh);
+    press(b, DBNavigator::Refresh);
     QCOMPARE(b.lblrecord->text(), QStringLiteral("レコード数: 12"));
     QCOMPARE(b.DBGrid1->model()->rowCount(), 12);
 
     // Moving to another row while editing posts the edit, as grids do.
-    press(b, RecordNavigator::First);
+    press(b, DBNavigator::First);
     b.DBEdit4->selectAll();
     QTest::keyClicks(b.DBEdit4, QStringLiteral("777"));
     clickCell(b, 5, 0);
@@ -298,11 +298,11 @@ void TestBrowser::navigatorDeleteAsksFirst() {
     TformHDD& b = browser();
     clickCell(b, 1, 0);
     MessageBoxAnswerer boxes(QMessageBox::Cancel);
-    press(b, RecordNavigator::Delete);
+    press(b, DBNavigator::Delete);
     QCOMPARE(boxes.texts.size(), 1);
     QCOMPARE(b.DBGrid1->model()->rowCount(), 3);
     boxes.setAnswer(QMessageBox::Ok);
-    press(b, RecordNavigator::Delete);
+    press(b, DBNavigator::Delete);
     QCOMPARE(boxes.texts.size(), 2);
     QCOMPARE(b.DBGrid1->model()->rowCount(), 2);
     QCOMPARE(b.lblrecord->text(), QStringLiteral("レコード数: 2"));
