@@ -289,6 +289,8 @@ void TMainForm::DispDeltableClick() {
 
 void TMainForm::DispFolderAnalClick() {
     dockTool(m_forms.frmFolderAnal);
+    if (m_forms.frmFolderAnal != nullptr)
+        m_forms.frmFolderAnal->setHDDName(FList);
 }
 
 // --- pages --------------------------------------------------------------------

@@ -16,25 +16,19 @@ namespace {
 // filter: far cheaper than handing every matching row back to the caller.
 struct KeyCollector {
     std::vector<qint64>* rowids = nullptr;
-    std::vector<std::pair<qint64, qint64>>* ordered = nullptr; // (ID, rowid)
+    std::vector<qint64>* ids = nullptr; // parallel to rowids when ordering by ID
 };
 
-constexpr const char* CollectorType = "tobrel_key_collector";
-
 void collectStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    auto* c = static_cast<KeyCollector*>(sqlite3_value_pointer(argv[0], CollectorType));
+    auto* c = static_cast<KeyCollector*>(sqlite3_user_data(ctx));
     if (c == nullptr)
         return;
-    const qint64 rowid = sqlite3_value_int64(argv[1]);
-    if (c->ordered != nullptr) {
-        const qint64 id = (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL)
-                              ? sqlite3_value_int64(argv[2])
-                              : std::numeric_limits<qint64>::min();
-        c->ordered->emplace_back(id, rowid);
-    } else {
-        c->rowids->push_back(rowid);
+    c->rowids->push_back(sqlite3_value_int64(argv[0]));
+    if (argc > 1) {
+        c->ids->push_back(sqlite3_value_type(argv[1]) != SQLITE_NULL
+                              ? sqlite3_value_int64(argv[1])
+                              : std::numeric_limits<qint64>::min());
     }
-    (void)ctx;
 }
 
 void collectFinal(sqlite3_context* ctx) {
@@ -169,34 +163,41 @@ void TableDataset::loadRowKeys() {
 
     // NOT INDEXED: one sequential pass in stored order, whatever indexes exist.
     QString sql =
-        QStringLiteral("SELECT tobrel_collect(?1, rowid%1) FROM %2 NOT INDEXED")
+        QStringLiteral("SELECT tobrel_collect(rowid%1) FROM %2 NOT INDEXED")
             .arg(ordered ? QStringLiteral(", ") + quotedField(idField) : QString(), quotedTable());
     if (filterField >= 0)
-        sql += QStringLiteral(" WHERE %1 LIKE ?2 ESCAPE '\\'").arg(quotedField(filterField));
+        sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'").arg(quotedField(filterField));
 
     sqlite3* db = m_catalog->handle();
-    sqlite3_create_function_v2(db, "tobrel_collect", -1, SQLITE_UTF8, nullptr, nullptr, collectStep,
-                               collectFinal, nullptr);
-    std::vector<std::pair<qint64, qint64>> pairs;
+    std::vector<qint64> ids;
     KeyCollector collector;
     collector.rowids = &m_rowids;
-    if (ordered)
-        collector.ordered = &pairs;
+    collector.ids = &ids;
+    // The collector is the function's own data for this one statement only.
+    sqlite3_create_function_v2(db, "tobrel_collect", -1, SQLITE_UTF8, &collector, nullptr,
+                               collectStep, collectFinal, nullptr);
+    try {
+        SqlStatement st(db, sql);
+        if (filterField >= 0)
+            st.bindText(1, likePattern(m_filterPattern));
+        st.run();
+    } catch (...) {
+        sqlite3_create_function_v2(db, "tobrel_collect", -1, SQLITE_UTF8, nullptr, nullptr,
+                                   collectStep, collectFinal, nullptr);
+        throw;
+    }
+    sqlite3_create_function_v2(db, "tobrel_collect", -1, SQLITE_UTF8, nullptr, nullptr, collectStep,
+                               collectFinal, nullptr);
 
-    SqlStatement st(db, sql);
-    if (sqlite3_bind_pointer(st.handle(), 1, &collector, CollectorType, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-    if (filterField >= 0)
-        st.bindText(2, likePattern(m_filterPattern));
-    st.run();
-
-    if (ordered) {
-        // Tables are written in ID order, so this is usually a single check.
-        if (!std::is_sorted(pairs.begin(), pairs.end()))
-            std::sort(pairs.begin(), pairs.end());
-        m_rowids.reserve(pairs.size());
-        for (const auto& p : pairs)
-            m_rowids.push_back(p.second);
+    // Tables are written in ID order, so this is usually a single check.
+    if (ordered && !std::is_sorted(ids.begin(), ids.end())) {
+        std::vector<std::pair<qint64, qint64>> pairs;
+        pairs.reserve(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            pairs.emplace_back(ids[i], m_rowids[i]);
+        std::sort(pairs.begin(), pairs.end());
+        for (size_t i = 0; i < pairs.size(); ++i)
+            m_rowids[i] = pairs[i].second;
     }
 }
 
@@ -480,7 +481,9 @@ void TableDataset::post() {
         }
         updateRow(m_rowids[static_cast<size_t>(m_current)], fields, values);
         dropCache();
-        if (m_filtered || m_sortById) {
+        // Only a changed ID can move the row, or a filter drop it.
+        const int idField = fieldIndex(QStringLiteral("ID"));
+        if (m_filtered || (m_sortById && idField >= 0 && fields.contains(idField))) {
             refresh();
         } else {
             Q_EMIT rowChanged(m_current);

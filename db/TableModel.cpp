@@ -1,5 +1,7 @@
 #include "db/TableModel.h"
 
+#include "db/DbError.h"
+
 TableModel::TableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TableModel::setDataset(TableDataset* dataset) {
@@ -58,7 +60,14 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const QVariant v = m_dataset->valueAt(index.row(), index.column());
+    QVariant v;
+    try {
+        v = m_dataset->valueAt(index.row(), index.column());
+    } catch (const DbError&) {
+        // A table dropped by another program must not throw out of a repaint;
+        // the next action on the dataset reports the error.
+        return {};
+    }
     if (role == Qt::DisplayRole && m_transform)
         return m_transform(v);
     return v;

@@ -220,6 +220,10 @@ void TestStartup::dockMenuHandsTheDiskList() {
     QCOMPARE(comboItems(search->TableCombo), QStringList{QStringLiteral("Disk1")});
     m.DispDockMenu->actions().at(3)->trigger();
     QCOMPARE(del->TableCombo->count(), 0);
+    auto* folder = m.forms().frmFolderAnal;
+    folder->cmbHDDName->clear();
+    m.DispDockMenu->actions().at(4)->trigger();
+    QCOMPARE(comboItems(folder->cmbHDDName), QStringList{QStringLiteral("Disk1")});
     QCOMPARE(m.dockTabTexts(), ToolTabs);
 }
 
