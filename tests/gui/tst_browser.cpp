@@ -1,6 +1,8 @@
 #include "CatalogFiller.h"
 #include "GuiTestUtil.h"
 
+#include <QScopeGuard>
+
 #include "app/Main.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
@@ -446,6 +448,8 @@ void TestBrowser::doubleClickOpensNonUtf8Name() {
     const int fd = ::open(full.constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
+    // QTemporaryDir cannot remove a name that is not UTF-8: take it away by its bytes.
+    const auto removeFile = qScopeGuard([&] { ::unlink(full.constData()); });
     const QString stored = decodeFileName(full);
     QVERIFY(hasEscapedBytes(stored));
     const QString root = mount.path() + u'/';
