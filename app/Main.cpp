@@ -93,7 +93,8 @@ void TMainForm::buildLayout() {
     DispDockMenu->addAction(QStringLiteral("検索表示"), this, &TMainForm::DispSearchClick);
     DispDockMenu->addAction(QStringLiteral("テーブル切り替え表示"), this,
                             &TMainForm::DispTableChangeClick);
-    DispDockMenu->addAction(QStringLiteral("テーブル削除表示"), this, &TMainForm::DispDeltableClick);
+    DispDockMenu->addAction(QStringLiteral("テーブル削除表示"), this,
+                            &TMainForm::DispDeltableClick);
     DispDockMenu->addAction(QStringLiteral("フォルダー分析表示"), this,
                             &TMainForm::DispFolderAnalClick);
     btnDispDock->setMenu(DispDockMenu);

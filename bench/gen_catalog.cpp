@@ -184,13 +184,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     QList<std::pair<QString, qint64>> disks;
-    for (const QString& spec : args.mid(1)) {
-        const int colon = spec.lastIndexOf(u':');
+    for (const QString& diskArg : args.mid(1)) {
+        const int colon = diskArg.lastIndexOf(u':');
         bool ok = false;
-        const qint64 rows = colon > 0 ? spec.mid(colon + 1).toLongLong(&ok) : 0;
-        const QString name = spec.left(colon);
+        const qint64 rows = colon > 0 ? diskArg.mid(colon + 1).toLongLong(&ok) : 0;
+        const QString name = diskArg.left(colon);
         if (!ok || rows < 0 || !isPlainIdentifier(name)) {
-            err << "bad disk " << spec << " (want NAME:ROWS, NAME a plain identifier)\n";
+            err << "bad disk " << diskArg << " (want NAME:ROWS, NAME a plain identifier)\n";
             return 2;
         }
         disks.append({name, rows});

@@ -70,5 +70,7 @@ struct AppFixture {
         main->show();
         QCoreApplication::processEvents();
     }
-    [[nodiscard]] QString catalogPath() const { return dir.filePath(QStringLiteral("Vinmark.mdb")); }
+    [[nodiscard]] QString catalogPath() const {
+        return dir.filePath(QStringLiteral("Vinmark.mdb"));
+    }
 };
