@@ -385,6 +385,7 @@ void TableDataset::edit() {
     }
     m_buffer = rowAt(m_current);
     m_bufferSet = QVector<bool>(m_fields.size(), false);
+    m_editRowid = m_rowids[static_cast<size_t>(m_current)];
     m_state = State::Edit;
 }
 
@@ -479,14 +480,17 @@ void TableDataset::post() {
                 values.append(m_buffer.at(i));
             }
         }
-        updateRow(m_rowids[static_cast<size_t>(m_current)], fields, values);
+        // A search or a move since edit() must not send the values elsewhere.
+        updateRow(m_editRowid, fields, values);
         dropCache();
         // Only a changed ID can move the row, or a filter drop it.
         const int idField = fieldIndex(QStringLiteral("ID"));
         if (m_filtered || (m_sortById && idField >= 0 && fields.contains(idField))) {
             refresh();
-        } else {
+        } else if (m_current >= 0 && m_rowids[static_cast<size_t>(m_current)] == m_editRowid) {
             Q_EMIT rowChanged(m_current);
+        } else {
+            emitReset(); // the edited record is elsewhere in view: show it afresh
         }
     }
     m_buffer.clear();

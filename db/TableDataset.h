@@ -129,6 +129,7 @@ private:
 
     Row m_buffer;
     QVector<bool> m_bufferSet;
+    qint64 m_editRowid = 0; // the record an edit was begun on, whatever moves meanwhile
     bool m_suspended = false;
     bool m_changedWhileSuspended = false;
 

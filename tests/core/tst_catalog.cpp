@@ -33,6 +33,8 @@ private Q_SLOTS:
     void filterStaysAcrossTables();
     void sortNavigationAndFields();
     void appendAndPost();
+    void editPostsToItsOwnRecord_data();
+    void editPostsToItsOwnRecord();
     void disconnectClosesAndReconnects();
     void compactionKeepsEverything();
     void compactionFailureLeavesCatalogue();
@@ -318,6 +320,41 @@ void TestCatalog::appendAndPost() {
     QVERIFY_THROWS_EXCEPTION(DbError, d.post());
     QCOMPARE(d.state(), TableDataset::State::Browse);
     QCOMPARE(d.recordCount(), 2);
+}
+
+// A pending edit belongs to the record it was begun on: a filter or a move
+// made before Post must neither redirect it to another record nor, when no
+// record is left in view, crash.
+void TestCatalog::editPostsToItsOwnRecord_data() {
+    QTest::addColumn<QString>("keyword"); // empty: the dataset moves to its first record
+    QTest::newRow("search shows other records") << "/a";
+    QTest::newRow("search shows nothing") << "nothing";
+    QTest::newRow("moved to the first record") << "";
+}
+
+void TestCatalog::editPostsToItsOwnRecord() {
+    QFETCH(QString, keyword);
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"), {"/a1", "/a2", "/b"});
+    TableDataset d(t.catalog());
+    d.setTableName(QStringLiteral("D"));
+    d.setSortById(true);
+    d.open();
+    d.setCurrentRow(2);
+    d.setFieldValue(QStringLiteral("FileSize"), QStringLiteral("999"));
+    if (keyword.isEmpty()) {
+        d.first();
+    } else {
+        d.setFilter(QStringLiteral("path"), u'*' + keyword + u'*');
+        d.setFiltered(true);
+    }
+    d.post();
+    QCOMPARE(
+        t.catalog()
+            .scalar(QStringLiteral(
+                "SELECT group_concat(FileSize, ',') FROM (SELECT FileSize FROM D ORDER BY ID)"))
+            .toString(),
+        QStringLiteral("1,1,999"));
 }
 
 void TestCatalog::disconnectClosesAndReconnects() {
