@@ -401,11 +401,29 @@ void TMainForm::guard(const std::function<void()>& handler) {
         Depth(const Depth&) = delete;
         Depth& operator=(const Depth&) = delete;
     };
+    // A handler run from the event pumping of a long operation (a grid edit
+    // during an analysis) must not release that operation's busy marks and
+    // progress when it fails: those are put back as they were when it began.
+    const bool nested = m_handlerDepth > 0;
+    const bool setupBusy = m_forms.SetupHDDfrm != nullptr && m_forms.SetupHDDfrm->cancelFlag();
+    const bool folderBusy = m_forms.frmFolderAnal != nullptr && m_forms.frmFolderAnal->isBusy();
+    const bool progress = progressShown();
+    const int percent = progressValue();
     try {
         const Depth depth(m_handlerDepth);
         handler();
     } catch (const std::exception& e) {
-        resetAfterError();
+        if (nested) {
+            // The hourglass is restored by each handler's own scope.
+            if (m_forms.SetupHDDfrm != nullptr)
+                m_forms.SetupHDDfrm->setCancelFlag(setupBusy);
+            if (m_forms.frmFolderAnal != nullptr && m_forms.frmFolderAnal->isBusy() != folderBusy)
+                m_forms.frmFolderAnal->setBusy(folderBusy);
+            setProgress(percent);
+            setProgressMode(progress);
+        } else {
+            resetAfterError();
+        }
         showError(e);
     }
 }

@@ -7,6 +7,7 @@
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
 #include "views/SearchFormUnit.h"
+#include "views/SetHDDUnit.h"
 #include "views/Splash.h"
 #include "views/Tablechange.h"
 #include "views/UpdateWizard.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void compactionFailureReportsAndStillCloses();
     void closeDuringAnOperationWaitsForIt();
     void errorDisplayResetsWhatTheHandlerSet();
+    void nestedErrorKeepsTheRunningOperationsMarks();
     void updateWizardRunsFirstAndLogs();
 };
 
@@ -387,6 +389,52 @@ void TestStartup::errorDisplayResetsWhatTheHandlerSet() {
     QVERIFY(!m.progressShown());
     QCOMPARE(m.progressValue(), 0);
     QVERIFY(!m.forms().frmFolderAnal->isBusy());
+}
+
+// A handler that fails while a long operation pumps events (a grid edit
+// during a folder analysis) is reported, but the operation still running
+// keeps its busy marks, progress panel and hourglass: its buttons stay
+// disabled, so it cannot be started a second time inside itself.
+void TestStartup::nestedErrorKeepsTheRunningOperationsMarks() {
+    AppFixture app;
+    app.start();
+    TMainForm& m = *app.main;
+    auto* folder = m.forms().frmFolderAnal;
+    MessageBoxAnswerer boxes;
+    bool busyAfter = false;
+    bool setupBusyAfter = false;
+    bool progressAfter = false;
+    int percentAfter = -1;
+    bool hourglassAfter = false;
+    m.guard([&] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        folder->setBusy(true);
+        m.forms().SetupHDDfrm->setCancelFlag(true);
+        m.setProgressMode(true);
+        m.setProgress(40);
+        bool ran = false;
+        QTimer::singleShot(0, &m, [&] {
+            m.guard([] { throw DbError(QStringLiteral("UNIQUE constraint failed: D.ID")); });
+            ran = true;
+        });
+        QTRY_VERIFY(ran);
+        busyAfter = folder->isBusy();
+        setupBusyAfter = m.forms().SetupHDDfrm->cancelFlag();
+        progressAfter = m.progressShown();
+        percentAfter = m.progressValue();
+        hourglassAfter = QApplication::overrideCursor() != nullptr;
+        folder->setBusy(false);
+        m.forms().SetupHDDfrm->setCancelFlag(false);
+        m.setProgressMode(false);
+        QApplication::restoreOverrideCursor();
+    });
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("UNIQUE constraint failed: D.ID")});
+    QVERIFY(busyAfter);
+    QVERIFY(setupBusyAfter);
+    QVERIFY(progressAfter);
+    QCOMPARE(percentAfter, 40);
+    QVERIFY(hourglassAfter);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 // With the wizard on, it comes first (before the splash), captioned
