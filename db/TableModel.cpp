@@ -92,6 +92,20 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (m_dataset == nullptr || role != Qt::EditRole || !index.isValid())
         return false;
-    m_dataset->setValueAt(index.row(), index.column(), value);
-    return true;
+    // Called from inside the view's own event handling: a failing write must
+    // not unwind through it.
+    bool written = false;
+    const auto write = [&] {
+        m_dataset->setValueAt(index.row(), index.column(), value);
+        written = true;
+    };
+    if (m_guard) {
+        m_guard(write);
+    } else {
+        try {
+            write();
+        } catch (const DbError&) {
+        }
+    }
+    return written;
 }

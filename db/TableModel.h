@@ -26,6 +26,11 @@ public:
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // Runs the write of a cell typed into a grid; the window passes its error
+    // display. Without one, a refused write leaves the cell as it was.
+    using Guard = std::function<void(const std::function<void()>&)>;
+    void setGuard(Guard guard) { m_guard = std::move(guard); }
+
     // Turns a stored cell into the text shown; file names are shown readably.
     void setDisplayTransform(std::function<QString(const QVariant&)> transform) {
         m_transform = std::move(transform);
@@ -42,4 +47,5 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     std::function<QString(const QVariant&)> m_transform;
+    Guard m_guard;
 };

@@ -7,6 +7,7 @@
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
 #include "scan/FileNameCodec.h"
+#include "views/DispFolderAnal.h"
 #include "views/HDDFormUnit.h"
 
 #include <QComboBox>
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void doubleClickOnMissingFileNamesIt();
     void doubleClickOpensNonUtf8Name();
     void tablePagesAccumulate();
+    void failedCellEditIsReported_data();
+    void failedCellEditIsReported();
 
 private:
     void startWith(const std::function<void(CatalogFiller&)>& fill);
@@ -492,6 +495,60 @@ void TestBrowser::tablePagesAccumulate() {
     QCOMPARE(tabs, (QStringList{"検出経過", "A", "B", "AllHDDSearch", "AllHDDSearch"}));
     QCOMPARE(m.MF2->lblrecord->text(), QStringLiteral("レコード数: 0"));
     QCOMPARE(m.MF2->DBGrid1->columnWidth(0), 150);
+}
+
+// A cell typed into a grid is written at once; a write the catalogue refuses
+// (a record number already taken) is reported and the program goes on, on
+// the browser and on a folder result page alike.
+void TestBrowser::failedCellEditIsReported_data() {
+    QTest::addColumn<bool>("folderPage");
+    QTest::newRow("browser") << false;
+    QTest::newRow("folder result page") << true;
+}
+
+void TestBrowser::failedCellEditIsReported() {
+    QFETCH(bool, folderPage);
+    startWith([](CatalogFiller& f) {
+        f.disk(QStringLiteral("D"), 3);
+        f.folderTable(QStringLiteral("DFolders"));
+        for (int id : {1, 2, 3})
+            f.catalog().exec(QStringLiteral("INSERT INTO DFolders (ID, Path) VALUES (?, 'p')"),
+                             {id});
+    });
+    TMainForm& m = *m_app->main;
+    QTableView* grid = browser().DBGrid1;
+    QString table = QStringLiteral("D");
+    if (folderPage) {
+        table = QStringLiteral("DFolders");
+        auto* page = new TfrmDispAnal(m, m.pager());
+        page->setWindowTitle(table);
+        m.addPage(page);
+        m.ADOTable3->setTableName(table);
+        page->setTable(m.ADOTable3.get(), m.DataSource3);
+        m.activatePage(table);
+        grid = page->Grid2;
+    } else {
+        showPage();
+    }
+    const QModelIndex second = grid->model()->index(1, 0);
+    grid->setFocus();
+    grid->setCurrentIndex(second);
+    MessageBoxAnswerer boxes;
+    grid->edit(second);
+    auto* editor = grid->focusWidget();
+    QVERIFY(editor != nullptr && editor != grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("UNIQUE")),
+             qPrintable(boxes.texts.first()));
+    CatalogFiller check(m_app->catalogPath());
+    QCOMPARE(check.catalog()
+                 .scalar(QStringLiteral("SELECT group_concat(ID) FROM %1").arg(table))
+                 .toString(),
+             QStringLiteral("1,2,3"));
+    QVERIFY(m.isVisible());
 }
 
 QTEST_MAIN(TestBrowser)
