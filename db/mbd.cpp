@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +75,11 @@ void compactCatalogFile(const QString& databasePath, const QString& temporaryPat
     }
     try {
         CompactMdb(databasePath, temporaryPath);
+        // The copy takes the catalogue's permissions, not the default ones: a
+        // private catalogue must not come back readable by everyone.
+        struct stat st {};
+        if (::stat(QFile::encodeName(databasePath).constData(), &st) == 0)
+            ::chmod(temp.constData(), st.st_mode & 07777);
         // The copy must be on disk before it replaces the only other copy.
         syncFile(temporaryPath);
         if (::rename(temp.constData(), QFile::encodeName(databasePath).constData()) != 0) {

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestCatalog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -38,6 +40,8 @@ private Q_SLOTS:
     void disconnectClosesAndReconnects();
     void compactionKeepsEverything();
     void compactionFailureLeavesCatalogue();
+    void compactionKeepsPermissions_data();
+    void compactionKeepsPermissions();
 };
 
 void TestCatalog::missingFileIsCreatedEmpty() {
@@ -412,6 +416,32 @@ void TestCatalog::compactionFailureLeavesCatalogue() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Vinmark.mdb")});
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("not a database, compaction must fail"));
+}
+
+// The compacted copy replaces the catalogue with the catalogue's own
+// permissions: a private one stays private, a shared one stays shared.
+void TestCatalog::compactionKeepsPermissions_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("private") << 0600;
+    QTest::newRow("shared with the group") << 0660;
+}
+
+void TestCatalog::compactionKeepsPermissions() {
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Vinmark.mdb"));
+    {
+        Catalog c;
+        QVERIFY(c.open(db) == Catalog::OpenResult::Created);
+        c.exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
+        c.disconnect();
+    }
+    const QByteArray path = QFile::encodeName(db);
+    QCOMPARE(::chmod(path.constData(), static_cast<mode_t>(mode)), 0);
+    compactCatalogFile(db, dir.filePath(QStringLiteral("temp.mdb")));
+    struct stat st {};
+    QCOMPARE(::stat(path.constData(), &st), 0);
+    QCOMPARE(static_cast<int>(st.st_mode & 07777), mode);
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)
