@@ -277,6 +277,10 @@ void TSetupHDDfrm::CancelBtnClick() {
 void TSetupHDDfrm::registBtnClick() {
     if (!FRegistFlag || FCancel)
         return;
-    FCancel = true;
-    m_main.guard([&] { m_main.SelectRegHDDMode(); });
+    // Marked busy inside the handler, so that a failure there clears the mark
+    // also when it ran from the pumping of another operation.
+    m_main.guard([&] {
+        FCancel = true;
+        m_main.SelectRegHDDMode();
+    });
 }

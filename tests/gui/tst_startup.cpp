@@ -12,6 +12,7 @@
 #include "views/Tablechange.h"
 #include "views/UpdateWizard.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void closeDuringAnOperationWaitsForIt();
     void errorDisplayResetsWhatTheHandlerSet();
     void nestedErrorKeepsTheRunningOperationsMarks();
+    void nestedFailedRegistrationIsNotLeftBusy();
     void updateWizardRunsFirstAndLogs();
 };
 
@@ -435,6 +437,37 @@ void TestStartup::nestedErrorKeepsTheRunningOperationsMarks() {
     QCOMPARE(percentAfter, 40);
     QVERIFY(hourglassAfter);
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// 登録 pressed while a folder analysis pumps events, and the registration
+// fails: the set-up window is usable again, the analysis still busy.
+void TestStartup::nestedFailedRegistrationIsNotLeftBusy() {
+    AppFixture app;
+    app.start();
+    TMainForm& m = *app.main;
+    auto* folder = m.forms().frmFolderAnal;
+    auto* setup = m.forms().SetupHDDfrm;
+    setup->setRegistFlag(true);
+    setup->chkAppend->setChecked(true); // appending to a disk that does not exist
+    m.SetDockTab(QStringLiteral("自動登録"));
+    MessageBoxAnswerer boxes;
+    bool setupBusyAfter = true;
+    bool folderBusyAfter = false;
+    m.guard([&] {
+        folder->setBusy(true);
+        bool ran = false;
+        QTimer::singleShot(0, &m, [&] {
+            QTest::mouseClick(setup->registBtn, Qt::LeftButton);
+            ran = true;
+        });
+        QTRY_VERIFY(ran);
+        setupBusyAfter = setup->cancelFlag();
+        folderBusyAfter = folder->isBusy();
+        folder->setBusy(false);
+    });
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(!setupBusyAfter);
+    QVERIFY(folderBusyAfter);
 }
 
 // With the wizard on, it comes first (before the splash), captioned
