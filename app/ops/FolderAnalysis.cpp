@@ -149,6 +149,15 @@ FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
         return Outcome::CancelledReading;
     }
     const int accepted = m_grid.rowCount() - 1;
+    if (accepted == 0) {
+        // Every path is empty: nothing to analyse, as with no records. The
+        // folder table would have no column at all, and an earlier one stays.
+        m_host.setProgress(0);
+        m_host.setProgressMode(false);
+        m_host.setStatusText(0, QString());
+        m_host.information(tr8(NoRecordsMessage));
+        return Outcome::NoRecords;
+    }
     if (RegistFolder2(m_maxPieces - 1, accepted, HDD))
         return m_writeOutcome;
 

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void quickPiecesAgreeWithFullCut();
     void readsInIdOrder();
     void progressFormula();
+    void emptyDiskWritesNothing_data();
     void emptyDiskWritesNothing();
     void singlePiecePathsGiveFolder0();
     void reanalysisReplacesTable();
@@ -277,12 +278,21 @@ void TestFolderAnalysis::progressFormula() {
     QCOMPARE(run.host.progressLog.last(), 0);
 }
 
+void TestFolderAnalysis::emptyDiskWritesNothing_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("no records") << QStringList{};
+    QTest::newRow("only empty paths") << QStringList{"", ""};
+}
+
 void TestFolderAnalysis::emptyDiskWritesNothing() {
+    QFETCH(QStringList, paths);
     Run run;
-    QCOMPARE(run.analyse({}), FolderAnalysis::Outcome::NoRecords);
+    QCOMPARE(run.analyse(paths), FolderAnalysis::Outcome::NoRecords);
     QCOMPARE(run.host.messages, (QStringList{"D", "分析するレコードがありません。"}));
+    QVERIFY(run.host.warnings.isEmpty());
     QVERIFY(!run.cat.catalog().hasTable("DFolders"));
     QVERIFY(!run.host.progressMode);
+    QVERIFY(run.host.status[0].isEmpty());
 }
 
 void TestFolderAnalysis::singlePiecePathsGiveFolder0() {
