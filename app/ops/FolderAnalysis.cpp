@@ -43,7 +43,7 @@ public:
 
 private:
     OperationHost& m_host;
-    int m_last = 0;
+    int m_last = -1; // the first value is always shown: the bar may hold another step's
 };
 
 bool backslashRule(const QString& path) {
