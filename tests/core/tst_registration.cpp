@@ -64,6 +64,7 @@ private Q_SLOTS:
     void refusedNameWritesNothing();
     void staleCancelDoesNotStopTheRun();
     void cancelKeepsExactlyTheWrittenRecords();
+    void failedWriteIsReportedAsFailure_data();
     void failedWriteIsReportedAsFailure();
     void appendContinuesAfterLargestId();
     void appendFailureKeepsEarlierRecords();
@@ -363,28 +364,55 @@ void TestRegistration::cancelKeepsExactlyTheWrittenRecords() {
     QVERIFY(!m_tc->catalog().inTransaction());
 }
 
+void TestRegistration::failedWriteIsReportedAsFailure_data() {
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<bool>("diskFull");
+    // A refused record ends only its own statement; a full disk makes the
+    // engine roll back the whole open transaction.
+    QTest::newRow("new, record refused") << false << false;
+    QTest::newRow("new, disk full") << false << true;
+    QTest::newRow("append, record refused") << true << false;
+    QTest::newRow("append, disk full") << true << true;
+}
+
 void TestRegistration::failedWriteIsReportedAsFailure() {
+    QFETCH(bool, append);
+    QFETCH(bool, diskFull);
     fillMissing(400000);
+    if (append)
+        m_tc->createDisk(QStringLiteral("Fails"), {QStringLiteral("/a")});
+    const int before = append ? 1 : 0;
     // Once records are being written, the disk refuses further ones.
-    m_host->onPump = [this] {
-        if (m_host->pumps >= 2)
-            m_tc->catalog().exec(
-                QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
-                               "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    m_host->onPump = [this, diskFull] {
+        if (m_host->pumps < 2)
+            return;
+        Catalog& c = m_tc->catalog();
+        if (diskFull)
+            c.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                       .arg(c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()));
+        else
+            c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
     };
     Registration r = reg();
-    QCOMPARE(r.registNew(QStringLiteral("Fails")), Registration::Outcome::Failed);
+    QCOMPARE(append ? r.append(QStringLiteral("Fails")) : r.registNew(QStringLiteral("Fails")),
+             Registration::Outcome::Failed);
     QVERIFY(r.written() > 0);
     QVERIFY(r.written() < m_list->count());
-    QCOMPARE(rowCount(QStringLiteral("Fails")), r.written());
+    QCOMPARE(rowCount(QStringLiteral("Fails")), before + r.written());
+    QCOMPARE(
+        m_tc->catalog().scalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM Fails")).toLongLong(),
+        before + r.written());
     QCOMPARE(m_host->warnings.size(), 1);
-    QVERIFY(m_host->warnings.at(0).contains(QStringLiteral("disk is full")));
+    QVERIFY(m_host->warnings.at(0).contains(QStringLiteral("full")));
     QVERIFY(m_host->warnings.at(0).contains(QString::number(r.written())));
-    QVERIFY(!m_host->messages.contains(QStringLiteral("登録終了。")));
+    QVERIFY(m_host->messages.isEmpty());
     QVERIFY(m_host->status[0].startsWith(QStringLiteral(" 登録中断：... Errusped Time(sec) = ")));
     QVERIFY(!m_host->progressMode);
     QVERIFY(!m_host->openWhenReported);
     QVERIFY(!m_tc->catalog().inTransaction());
+    if (append)
+        QCOMPARE(m_table->recordCount(), before + r.written());
 }
 
 void TestRegistration::appendContinuesAfterLargestId() {
