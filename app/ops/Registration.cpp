@@ -6,6 +6,7 @@
 #include "app/ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "scan/FileNameCodec.h"
@@ -356,36 +357,52 @@ Registration::Outcome Registration::append(const QString& HDDName) {
     qint64 id = largest.isNull() ? 0 : largest.toLongLong() + 1;
     startStatus();
 
+    // The records go through a dataset of this run's own: the browser's
+    // dataset may be switched to another disk while the append runs.
+    TableDataset target(m_catalog);
+    target.setTableName(HDDName);
+    target.open();
+    // Afterwards the browser's dataset shows the disk with its new records.
+    const auto showTable = [&] {
+        if (m_table.isOpen() && sameTableName(m_table.tableName(), HDDName)) {
+            m_table.refresh();
+            return;
+        }
+        m_table.close();
+        m_table.setTableName(HDDName);
+        m_table.open();
+    };
     const VolumeResolver volumes;
     RecordFacts facts(volumes);
     const qint64 firstId = id;
     const auto write = [&](int i) {
         facts.load(m_list.utf8At(i));
-        m_table.append();
+        target.append();
         try {
-            m_table.setFieldValue(QStringLiteral("ID"), firstId + i);
-            m_table.setFieldValue(QStringLiteral("HDDName"), HDDName);
-            m_table.setFieldValue(QStringLiteral("DRIVEName"), text(facts.drive));
-            m_table.setFieldValue(QStringLiteral("Path"), text(facts.path));
-            m_table.setFieldValue(QStringLiteral("FileName"), text(facts.fileName));
-            m_table.setFieldValue(QStringLiteral("FileSize"), text(facts.size));
-            m_table.setFieldValue(QStringLiteral("EX"), text(facts.ex));
-            m_table.post();
+            target.setFieldValue(QStringLiteral("ID"), firstId + i);
+            target.setFieldValue(QStringLiteral("HDDName"), HDDName);
+            target.setFieldValue(QStringLiteral("DRIVEName"), text(facts.drive));
+            target.setFieldValue(QStringLiteral("Path"), text(facts.path));
+            target.setFieldValue(QStringLiteral("FileName"), text(facts.fileName));
+            target.setFieldValue(QStringLiteral("FileSize"), text(facts.size));
+            target.setFieldValue(QStringLiteral("EX"), text(facts.ex));
+            target.post();
         } catch (const DbError&) {
-            m_table.cancel();
+            target.cancel();
             throw;
         }
     };
     // After a rolled-back transaction the dataset's keys are read again.
     const auto keep = [&](WriteBatch& batch, int stop) {
-        m_table.refresh();
+        target.refresh();
         const qint64 lost = keepWritten(m_catalog, batch, stop, write);
-        m_table.refresh();
+        target.refresh();
+        showTable();
         return lost;
     };
     EventPump pump(m_host);
     {
-        const SuspendNotifications quiet(m_table);
+        const SuspendNotifications quiet(target);
         WriteBatch batch(m_catalog);
         for (int i = 0; i < total; ++i) {
             const bool showId = pump.sliceDue() || i == 0 || i == total - 1;
@@ -393,6 +410,7 @@ Registration::Outcome Registration::append(const QString& HDDName) {
             try {
                 if (cancel) {
                     batch.commit();
+                    showTable();
                     return cancelled();
                 }
                 showProgress(i, total);
@@ -409,6 +427,7 @@ Registration::Outcome Registration::append(const QString& HDDName) {
         }
         try {
             batch.commit();
+            showTable();
         } catch (const DbError& e) {
             return failedAt(keep(batch, total), e.text());
         }

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void appendContinuesAfterLargestId();
     void appendFailureKeepsEarlierRecords();
     void appendToMissingTableThrows();
+    void appendIgnoresASwitchOfTheBrowsersTable();
 
 private:
     std::unique_ptr<TempCatalog> m_tc;
@@ -468,6 +469,27 @@ void TestRegistration::appendToMissingTableThrows() {
     QVERIFY_THROWS_EXCEPTION(DbError, (void)reg().append(QStringLiteral("Nowhere")));
     QVERIFY(!m_tc->catalog().inTransaction());
     QVERIFY(!m_host->progressMode);
+}
+
+void TestRegistration::appendIgnoresASwitchOfTheBrowsersTable() {
+    m_tc->createDisk(QStringLiteral("Disk"), {QStringLiteral("/a")});
+    m_tc->createDisk(QStringLiteral("Other"), {QStringLiteral("/o")});
+    fillMissing(100000);
+    // While the append runs, the user switches the browser to another disk.
+    m_host->onPump = [this] {
+        if (m_host->pumps == 2) {
+            m_table->close();
+            m_table->setTableName(QStringLiteral("Other"));
+            m_table->open();
+        }
+    };
+    QCOMPARE(reg().append(QStringLiteral("Disk")), Registration::Outcome::Finished);
+    QVERIFY(m_host->pumps > 2);
+    QCOMPARE(rowCount(QStringLiteral("Disk")), 1 + m_list->count());
+    QCOMPARE(rowCount(QStringLiteral("Other")), 1);
+    // The browser shows the disk appended to, with its new records.
+    QCOMPARE(m_table->tableName(), QStringLiteral("Disk"));
+    QCOMPARE(m_table->recordCount(), 1 + m_list->count());
 }
 
 QTEST_GUILESS_MAIN(TestRegistration)
