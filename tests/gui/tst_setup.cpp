@@ -260,6 +260,8 @@ void TestSetup::scanAndRegisterAsAUser() {
     QCOMPARE(rowCount(QStringLiteral("MyDisk01")), 8);
     QCOMPARE(rows(QStringLiteral("SELECT MAX(ID) FROM MyDisk01")).at(0).at(0).toInt(), 7);
     QCOMPARE(main().statusText(2), QStringLiteral("ID = 7"));
+    QCOMPARE(main().ADOTable1->tableName(), QStringLiteral("MyDisk01"));
+    QCOMPARE(main().ADOTable1->recordCount(), 8);
     QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("MyDisk01"));
 
     // New mode again replaces the table.
