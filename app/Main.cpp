@@ -401,11 +401,26 @@ void TMainForm::guard(const std::function<void()>& handler) {
         Depth(const Depth&) = delete;
         Depth& operator=(const Depth&) = delete;
     };
+    // Marks already set when this handler begins belong to a handler further
+    // out, still running (this one runs inside its event processing): an
+    // error here resets only what this handler set.
+    const bool setupBusy = m_forms.SetupHDDfrm != nullptr && m_forms.SetupHDDfrm->cancelFlag();
+    const bool folderBusy = m_forms.frmFolderAnal != nullptr && m_forms.frmFolderAnal->isBusy();
+    const bool progress = progressShown();
+    const int percent = progressValue();
     try {
         const Depth depth(m_handlerDepth);
         handler();
     } catch (const std::exception& e) {
         resetAfterError();
+        if (setupBusy)
+            m_forms.SetupHDDfrm->setCancelFlag(true);
+        if (folderBusy)
+            m_forms.frmFolderAnal->setBusy(true);
+        if (progress) {
+            setProgressMode(true);
+            setProgress(percent);
+        }
         showError(e);
     }
 }

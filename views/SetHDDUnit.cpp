@@ -275,8 +275,10 @@ void TSetupHDDfrm::CancelBtnClick() {
 }
 
 void TSetupHDDfrm::registBtnClick() {
-    if (!FRegistFlag || FCancel)
-        return;
-    FCancel = true;
-    m_main.guard([&] { m_main.SelectRegHDDMode(); });
+    m_main.guard([&] {
+        if (!FRegistFlag || FCancel)
+            return;
+        FCancel = true;
+        m_main.SelectRegHDDMode();
+    });
 }
