@@ -43,7 +43,7 @@ public:
 
 private:
     OperationHost& m_host;
-    int m_last = 0;
+    int m_last = -1; // the first value is always shown: the bar may hold another step's
 };
 
 bool backslashRule(const QString& path) {
@@ -149,6 +149,15 @@ FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
         return Outcome::CancelledReading;
     }
     const int accepted = m_grid.rowCount() - 1;
+    if (accepted == 0) {
+        // Every path is empty: nothing to analyse, as with no records. The
+        // folder table would have no column at all, and an earlier one stays.
+        m_host.setProgress(0);
+        m_host.setProgressMode(false);
+        m_host.setStatusText(0, QString());
+        m_host.information(tr8(NoRecordsMessage));
+        return Outcome::NoRecords;
+    }
     if (RegistFolder2(m_maxPieces - 1, accepted, HDD))
         return m_writeOutcome;
 

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void quickPiecesAgreeWithFullCut();
     void readsInIdOrder();
     void progressFormula();
+    void emptyDiskWritesNothing_data();
     void emptyDiskWritesNothing();
     void singlePiecePathsGiveFolder0();
     void reanalysisReplacesTable();
@@ -275,14 +276,34 @@ void TestFolderAnalysis::progressFormula() {
     QVERIFY(!run.host.progressLog.contains(29));
     QCOMPARE(run.host.progressLog.count(100), 3);
     QCOMPARE(run.host.progressLog.last(), 0);
+
+    // With more than 100 rows the first row of step 3 is 0 %: the bar starts
+    // from 0, not from the 100 % where step 2 left it.
+    Run big;
+    paths.clear();
+    for (int i = 0; i < 200; ++i)
+        paths.append(QStringLiteral("D:\f%1\n%1.txt").arg(i));
+    big.analyse(paths);
+    const QList<int>& log = big.host.progressLog;
+    const qsizetype step2End = log.lastIndexOf(100, log.lastIndexOf(100) - 1);
+    QCOMPARE(log.value(step2End + 1), 0);
+}
+
+void TestFolderAnalysis::emptyDiskWritesNothing_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("no records") << QStringList{};
+    QTest::newRow("only empty paths") << QStringList{"", ""};
 }
 
 void TestFolderAnalysis::emptyDiskWritesNothing() {
+    QFETCH(QStringList, paths);
     Run run;
-    QCOMPARE(run.analyse({}), FolderAnalysis::Outcome::NoRecords);
+    QCOMPARE(run.analyse(paths), FolderAnalysis::Outcome::NoRecords);
     QCOMPARE(run.host.messages, (QStringList{"D", "分析するレコードがありません。"}));
+    QVERIFY(run.host.warnings.isEmpty());
     QVERIFY(!run.cat.catalog().hasTable("DFolders"));
     QVERIFY(!run.host.progressMode);
+    QVERIFY(run.host.status[0].isEmpty());
 }
 
 void TestFolderAnalysis::singlePiecePathsGiveFolder0() {

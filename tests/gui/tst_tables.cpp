@@ -83,8 +83,8 @@ void TestTables::deleteDisk(const QString& name) {
 
 QList<QStringList> TestTables::allLists() const {
     const TMainForm::Forms& f = m_app->main->forms();
-    return {comboEntries(f.frmDeletetable->TableCombo), comboEntries(f.SearchFrm->TableCombo),
-            comboEntries(f.formTableChange->TableCombo)};
+    return {comboEntries(f.frmFolderAnal->cmbHDDName), comboEntries(f.frmDeletetable->TableCombo),
+            comboEntries(f.SearchFrm->TableCombo), comboEntries(f.formTableChange->TableCombo)};
 }
 
 void TestTables::switchShowsTheDisk() {
