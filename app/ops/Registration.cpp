@@ -65,8 +65,9 @@ public:
     [[nodiscard]] qint64 end() noexcept {
         if (m_open) {
             m_open = false;
+            m_rolledBack = !m_catalog.inTransaction();
             try {
-                if (m_catalog.inTransaction()) {
+                if (!m_rolledBack) {
                     m_catalog.commit();
                     m_pending = 0;
                 }
@@ -83,11 +84,16 @@ public:
         m_pending = 0;
         return lost;
     }
+    // Whether the engine itself rolled the transaction back; otherwise a
+    // COMMIT failed (the catalogue locked by another program) and trying
+    // again would only wait for the lock once more.
+    [[nodiscard]] bool rolledBack() const { return m_rolledBack; }
 
 private:
     Catalog& m_catalog;
     QElapsedTimer m_timer;
     bool m_open = false;
+    bool m_rolledBack = false;
     qint64 m_pending = 0;
 };
 
@@ -98,6 +104,8 @@ private:
 template <class Write>
 qint64 keepWritten(Catalog& catalog, WriteBatch& batch, int stop, const Write& write) {
     const qint64 lost = batch.end();
+    if (!batch.rolledBack())
+        return lost;
     int k = stop - static_cast<int>(lost);
     int chunk = static_cast<int>(lost);
     while (k < stop && chunk > 0) {
@@ -109,11 +117,14 @@ qint64 keepWritten(Catalog& catalog, WriteBatch& batch, int stop, const Write& w
             catalog.commit();
             k = end;
         } catch (const DbError&) {
+            const bool rolledBack = !catalog.inTransaction();
             try {
                 catalog.rollback();
             } catch (const DbError&) {
                 break;
             }
+            if (!rolledBack)
+                break;
             chunk /= 2;
         }
     }

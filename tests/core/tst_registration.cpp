@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -367,34 +368,53 @@ void TestRegistration::cancelKeepsExactlyTheWrittenRecords() {
 
 void TestRegistration::failedWriteIsReportedAsFailure_data() {
     QTest::addColumn<bool>("append");
-    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("error");
     // A refused record ends only its own statement; a full disk makes the
-    // engine roll back the whole open transaction.
-    QTest::newRow("new, record refused") << false << false;
-    QTest::newRow("new, disk full") << false << true;
-    QTest::newRow("append, record refused") << true << false;
-    QTest::newRow("append, disk full") << true << true;
+    // engine roll back the whole open transaction; another program reading
+    // the catalogue keeps every commit waiting, then failing.
+    for (const bool append : {false, true}) {
+        const char* mode = append ? "append" : "new";
+        QTest::addRow("%s, record refused", mode) << append << 0 << QStringLiteral("disk is full");
+        QTest::addRow("%s, disk full", mode) << append << 1 << QStringLiteral("full");
+        QTest::addRow("%s, catalogue locked", mode) << append << 2 << QStringLiteral("locked");
+    }
 }
 
 void TestRegistration::failedWriteIsReportedAsFailure() {
     QFETCH(bool, append);
-    QFETCH(bool, diskFull);
+    QFETCH(int, fault);
+    QFETCH(QString, error);
     fillMissing(400000);
     if (append)
         m_tc->createDisk(QStringLiteral("Fails"), {QStringLiteral("/a")});
     const int before = append ? 1 : 0;
-    // Once records are being written, the disk refuses further ones.
-    m_host->onPump = [this, diskFull] {
-        if (m_host->pumps < 2)
+    Catalog& c = m_tc->catalog();
+    // Each wait for the lock is short here; the program waits seconds.
+    c.exec(QStringLiteral("PRAGMA busy_timeout = 300"));
+    // Writes stay in memory until the commit, so another reader can step in.
+    c.exec(QStringLiteral("PRAGMA cache_size = -400000"));
+    sqlite3* reader = nullptr;
+    const auto closeReader = qScopeGuard([&reader] { sqlite3_close(reader); });
+    // Once records are being written (and some committed), the fault begins.
+    m_host->onPump = [&, fault] {
+        if (m_host->pumps < (fault == 2 ? 8 : 2) || reader != nullptr)
             return;
-        Catalog& c = m_tc->catalog();
-        if (diskFull)
-            c.exec(QStringLiteral("PRAGMA max_page_count = %1")
-                       .arg(c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()));
-        else
+        if (fault == 0) {
             c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
                                   "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+        } else if (fault == 1) {
+            c.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                       .arg(c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()));
+        } else {
+            QCOMPARE(sqlite3_open(QFile::encodeName(m_tc->file()).constData(), &reader), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+        }
     };
+    QElapsedTimer took;
+    took.start();
     Registration r = reg();
     QCOMPARE(append ? r.append(QStringLiteral("Fails")) : r.registNew(QStringLiteral("Fails")),
              Registration::Outcome::Failed);
@@ -405,7 +425,9 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
         m_tc->catalog().scalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM Fails")).toLongLong(),
         before + r.written());
     QCOMPARE(m_host->warnings.size(), 1);
-    QVERIFY(m_host->warnings.at(0).contains(QStringLiteral("full")));
+    QVERIFY2(m_host->warnings.at(0).contains(error), qPrintable(m_host->warnings.at(0)));
+    // A lock that will not go is not waited for again and again.
+    QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
     QVERIFY(m_host->warnings.at(0).contains(QString::number(r.written())));
     QVERIFY(m_host->messages.isEmpty());
     QVERIFY(m_host->status[0].startsWith(QStringLiteral(" 登録中断：... Errusped Time(sec) = ")));
