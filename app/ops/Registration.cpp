@@ -6,6 +6,7 @@
 #include "app/ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "scan/FileNameCodec.h"
@@ -14,6 +15,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
@@ -39,13 +41,8 @@ public:
     }
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
-    ~WriteBatch() {
-        try {
-            commit();
-        } catch (const DbError&) {
-            // Already on the way out through another error; nothing to add.
-        }
-    }
+    ~WriteBatch() { (void)end(); }
+    void added() { ++m_pending; }
     void commitIfDue() {
         if (m_timer.elapsed() < CommitMs)
             return;
@@ -57,15 +54,82 @@ public:
     void commit() {
         if (!m_open)
             return;
-        m_open = false;
         m_catalog.commit();
+        m_open = false;
+        m_pending = 0;
     }
+    // Ends the transaction after a failure, keeping what the engine still
+    // holds; returns how many records written since the last commit are gone
+    // (a full disk or an I/O error makes the engine roll back the whole
+    // transaction, not just the failed record).
+    [[nodiscard]] qint64 end() noexcept {
+        if (m_open) {
+            m_open = false;
+            m_rolledBack = !m_catalog.inTransaction();
+            try {
+                if (!m_rolledBack) {
+                    m_catalog.commit();
+                    m_pending = 0;
+                }
+            } catch (const DbError&) {
+                // Rolled back below; the records count as lost.
+            }
+            try {
+                m_catalog.rollback();
+            } catch (const DbError&) {
+                // Nothing more can be done with this connection here.
+            }
+        }
+        const qint64 lost = m_pending;
+        m_pending = 0;
+        return lost;
+    }
+    // Whether the engine itself rolled the transaction back; otherwise a
+    // COMMIT failed (the catalogue locked by another program) and trying
+    // again would only wait for the lock once more.
+    [[nodiscard]] bool rolledBack() const { return m_rolledBack; }
 
 private:
     Catalog& m_catalog;
     QElapsedTimer m_timer;
     bool m_open = false;
+    bool m_rolledBack = false;
+    qint64 m_pending = 0;
 };
+
+// Ends the batch after a stop at item `stop` and writes again the records a
+// rolled-back transaction took with it, in transactions halved after each
+// failure, so that exactly the records before the first that cannot be
+// written remain, as with one commit per record. Returns how many are lost.
+template <class Write>
+qint64 keepWritten(Catalog& catalog, WriteBatch& batch, int stop, const Write& write) {
+    const qint64 lost = batch.end();
+    if (!batch.rolledBack())
+        return lost;
+    int k = stop - static_cast<int>(lost);
+    int chunk = static_cast<int>(lost);
+    while (k < stop && chunk > 0) {
+        const int end = std::min(k + chunk, stop);
+        try {
+            catalog.begin();
+            for (int j = k; j < end; ++j)
+                write(j);
+            catalog.commit();
+            k = end;
+        } catch (const DbError&) {
+            const bool rolledBack = !catalog.inTransaction();
+            try {
+                catalog.rollback();
+            } catch (const DbError&) {
+                break;
+            }
+            if (!rolledBack)
+                break;
+            chunk /= 2;
+        }
+    }
+    return stop - k;
+}
 
 // Grid notifications wait until the append is over.
 class SuspendNotifications {
@@ -201,7 +265,8 @@ Registration::Outcome Registration::cancelled() {
     return Outcome::Cancelled;
 }
 
-Registration::Outcome Registration::failed(const QString& error) {
+Registration::Outcome Registration::failedAt(qint64 lost, const QString& error) {
+    m_written -= lost;
     m_host.setProgress(0);
     m_host.setProgressMode(false);
     m_host.setStatusText(0, QStringLiteral(" 登録中断：... Errusped Time(sec) = ") +
@@ -244,38 +309,46 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
     const QByteArray hdd = HDDName.toUtf8();
     const VolumeResolver volumes;
     RecordFacts facts(volumes);
+    const qint64 firstId = id;
+    const auto write = [&](int i) {
+        facts.load(m_list.utf8At(i));
+        if (sqlite3_bind_int64(st, 1, firstId + i) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        bindBytes(db, st, 2, hdd);
+        bindBytes(db, st, 3, facts.drive);
+        bindBytes(db, st, 4, facts.path);
+        bindBytes(db, st, 5, facts.fileName);
+        bindBytes(db, st, 6, facts.size);
+        bindBytes(db, st, 7, facts.ex);
+        insert.run();
+        insert.reset();
+    };
     EventPump pump(m_host);
     WriteBatch batch(m_catalog);
     for (int i = 0; i < total; ++i) {
         // The clock is read every few records; the flag on every one.
         const bool due = (i % ClockEvery) == 0;
-        if (due ? pump.pumpAndCheckCancel() : m_host.cancelRequested()) {
-            batch.commit();
-            return cancelled();
-        }
-        showProgress(i, total);
+        const bool cancel = due ? pump.pumpAndCheckCancel() : m_host.cancelRequested();
         try {
+            if (cancel) {
+                batch.commit();
+                return cancelled();
+            }
+            showProgress(i, total);
             if (due)
                 batch.commitIfDue();
-            facts.load(m_list.utf8At(i));
-            if (sqlite3_bind_int64(st, 1, id) != SQLITE_OK)
-                throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-            bindBytes(db, st, 2, hdd);
-            bindBytes(db, st, 3, facts.drive);
-            bindBytes(db, st, 4, facts.path);
-            bindBytes(db, st, 5, facts.fileName);
-            bindBytes(db, st, 6, facts.size);
-            bindBytes(db, st, 7, facts.ex);
-            insert.run();
-            insert.reset();
+            write(i);
         } catch (const DbError& e) {
-            batch.commit();
-            return failed(e.text());
+            return failedAt(keepWritten(m_catalog, batch, i, write), e.text());
         }
-        ++id;
+        batch.added();
         ++m_written;
     }
-    batch.commit();
+    try {
+        batch.commit();
+    } catch (const DbError& e) {
+        return failedAt(keepWritten(m_catalog, batch, total, write), e.text());
+    }
     return Outcome::Finished;
 }
 
@@ -295,42 +368,80 @@ Registration::Outcome Registration::append(const QString& HDDName) {
     qint64 id = largest.isNull() ? 0 : largest.toLongLong() + 1;
     startStatus();
 
+    // The records go through a dataset of this run's own: the browser's
+    // dataset may be switched to another disk while the append runs.
+    TableDataset target(m_catalog);
+    target.setTableName(HDDName);
+    target.open();
+    // Afterwards the browser's dataset shows the disk with its new records.
+    const auto showTable = [&] {
+        if (m_table.isOpen() && sameTableName(m_table.tableName(), HDDName)) {
+            m_table.refresh();
+            return;
+        }
+        m_table.close();
+        m_table.setTableName(HDDName);
+        m_table.open();
+    };
     const VolumeResolver volumes;
     RecordFacts facts(volumes);
+    const qint64 firstId = id;
+    const auto write = [&](int i) {
+        facts.load(m_list.utf8At(i));
+        target.append();
+        try {
+            target.setFieldValue(QStringLiteral("ID"), firstId + i);
+            target.setFieldValue(QStringLiteral("HDDName"), HDDName);
+            target.setFieldValue(QStringLiteral("DRIVEName"), text(facts.drive));
+            target.setFieldValue(QStringLiteral("Path"), text(facts.path));
+            target.setFieldValue(QStringLiteral("FileName"), text(facts.fileName));
+            target.setFieldValue(QStringLiteral("FileSize"), text(facts.size));
+            target.setFieldValue(QStringLiteral("EX"), text(facts.ex));
+            target.post();
+        } catch (const DbError&) {
+            target.cancel();
+            throw;
+        }
+    };
+    // After a rolled-back transaction the dataset's keys are read again.
+    const auto keep = [&](WriteBatch& batch, int stop) {
+        target.refresh();
+        const qint64 lost = keepWritten(m_catalog, batch, stop, write);
+        target.refresh();
+        showTable();
+        return lost;
+    };
     EventPump pump(m_host);
     {
-        const SuspendNotifications quiet(m_table);
+        const SuspendNotifications quiet(target);
         WriteBatch batch(m_catalog);
         for (int i = 0; i < total; ++i) {
             const bool showId = pump.sliceDue() || i == 0 || i == total - 1;
-            if (pump.pumpAndCheckCancel()) {
-                batch.commit();
-                return cancelled();
-            }
-            showProgress(i, total);
-            if (showId)
-                m_host.setStatusText(2, QStringLiteral("ID = ") + QString::number(id));
+            const bool cancel = pump.pumpAndCheckCancel();
             try {
+                if (cancel) {
+                    batch.commit();
+                    showTable();
+                    return cancelled();
+                }
+                showProgress(i, total);
+                if (showId)
+                    m_host.setStatusText(2, QStringLiteral("ID = ") + QString::number(id));
                 batch.commitIfDue();
-                facts.load(m_list.utf8At(i));
-                m_table.append();
-                m_table.setFieldValue(QStringLiteral("ID"), id);
-                m_table.setFieldValue(QStringLiteral("HDDName"), HDDName);
-                m_table.setFieldValue(QStringLiteral("DRIVEName"), text(facts.drive));
-                m_table.setFieldValue(QStringLiteral("Path"), text(facts.path));
-                m_table.setFieldValue(QStringLiteral("FileName"), text(facts.fileName));
-                m_table.setFieldValue(QStringLiteral("FileSize"), text(facts.size));
-                m_table.setFieldValue(QStringLiteral("EX"), text(facts.ex));
-                m_table.post();
+                write(i);
             } catch (const DbError& e) {
-                m_table.cancel();
-                batch.commit();
-                return failed(e.text());
+                return failedAt(keep(batch, i), e.text());
             }
+            batch.added();
             ++id;
             ++m_written;
         }
-        batch.commit();
+        try {
+            batch.commit();
+            showTable();
+        } catch (const DbError& e) {
+            return failedAt(keep(batch, total), e.text());
+        }
     }
     finished(QStringLiteral("追加登録終了。"));
     return Outcome::Finished;

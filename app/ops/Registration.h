@@ -83,7 +83,8 @@ private:
     void startStatus();
     void showProgress(qint64 i, qint64 total);
     Outcome cancelled();
-    Outcome failed(const QString& error);
+    // A write failed; `lost` records counted as written did not stay.
+    Outcome failedAt(qint64 lost, const QString& error);
     void finished(const QString& message);
     void selectTab();
 

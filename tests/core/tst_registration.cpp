@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,10 +65,12 @@ private Q_SLOTS:
     void refusedNameWritesNothing();
     void staleCancelDoesNotStopTheRun();
     void cancelKeepsExactlyTheWrittenRecords();
+    void failedWriteIsReportedAsFailure_data();
     void failedWriteIsReportedAsFailure();
     void appendContinuesAfterLargestId();
     void appendFailureKeepsEarlierRecords();
     void appendToMissingTableThrows();
+    void appendIgnoresASwitchOfTheBrowsersTable();
 
 private:
     std::unique_ptr<TempCatalog> m_tc;
@@ -363,28 +366,76 @@ void TestRegistration::cancelKeepsExactlyTheWrittenRecords() {
     QVERIFY(!m_tc->catalog().inTransaction());
 }
 
+void TestRegistration::failedWriteIsReportedAsFailure_data() {
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("error");
+    // A refused record ends only its own statement; a full disk makes the
+    // engine roll back the whole open transaction; another program reading
+    // the catalogue keeps every commit waiting, then failing.
+    for (const bool append : {false, true}) {
+        const char* mode = append ? "append" : "new";
+        QTest::addRow("%s, record refused", mode) << append << 0 << QStringLiteral("disk is full");
+        QTest::addRow("%s, disk full", mode) << append << 1 << QStringLiteral("full");
+        QTest::addRow("%s, catalogue locked", mode) << append << 2 << QStringLiteral("locked");
+    }
+}
+
 void TestRegistration::failedWriteIsReportedAsFailure() {
+    QFETCH(bool, append);
+    QFETCH(int, fault);
+    QFETCH(QString, error);
     fillMissing(400000);
-    // Once records are being written, the disk refuses further ones.
-    m_host->onPump = [this] {
-        if (m_host->pumps >= 2)
-            m_tc->catalog().exec(
-                QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
-                               "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    if (append)
+        m_tc->createDisk(QStringLiteral("Fails"), {QStringLiteral("/a")});
+    const int before = append ? 1 : 0;
+    Catalog& c = m_tc->catalog();
+    // Each wait for the lock is short here; the program waits seconds.
+    c.exec(QStringLiteral("PRAGMA busy_timeout = 300"));
+    // Writes stay in memory until the commit, so another reader can step in.
+    c.exec(QStringLiteral("PRAGMA cache_size = -400000"));
+    sqlite3* reader = nullptr;
+    const auto closeReader = qScopeGuard([&reader] { sqlite3_close(reader); });
+    // Once records are being written (and some committed), the fault begins.
+    m_host->onPump = [&, fault] {
+        if (m_host->pumps < (fault == 2 ? 8 : 2) || reader != nullptr)
+            return;
+        if (fault == 0) {
+            c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+        } else if (fault == 1) {
+            c.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                       .arg(c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()));
+        } else {
+            QCOMPARE(sqlite3_open(QFile::encodeName(m_tc->file()).constData(), &reader), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+        }
     };
+    QElapsedTimer took;
+    took.start();
     Registration r = reg();
-    QCOMPARE(r.registNew(QStringLiteral("Fails")), Registration::Outcome::Failed);
+    QCOMPARE(append ? r.append(QStringLiteral("Fails")) : r.registNew(QStringLiteral("Fails")),
+             Registration::Outcome::Failed);
     QVERIFY(r.written() > 0);
     QVERIFY(r.written() < m_list->count());
-    QCOMPARE(rowCount(QStringLiteral("Fails")), r.written());
+    QCOMPARE(rowCount(QStringLiteral("Fails")), before + r.written());
+    QCOMPARE(
+        m_tc->catalog().scalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM Fails")).toLongLong(),
+        before + r.written());
     QCOMPARE(m_host->warnings.size(), 1);
-    QVERIFY(m_host->warnings.at(0).contains(QStringLiteral("disk is full")));
+    QVERIFY2(m_host->warnings.at(0).contains(error), qPrintable(m_host->warnings.at(0)));
+    // A lock that will not go is not waited for again and again.
+    QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
     QVERIFY(m_host->warnings.at(0).contains(QString::number(r.written())));
-    QVERIFY(!m_host->messages.contains(QStringLiteral("登録終了。")));
+    QVERIFY(m_host->messages.isEmpty());
     QVERIFY(m_host->status[0].startsWith(QStringLiteral(" 登録中断：... Errusped Time(sec) = ")));
     QVERIFY(!m_host->progressMode);
     QVERIFY(!m_host->openWhenReported);
     QVERIFY(!m_tc->catalog().inTransaction());
+    if (append)
+        QCOMPARE(m_table->recordCount(), before + r.written());
 }
 
 void TestRegistration::appendContinuesAfterLargestId() {
@@ -440,6 +491,27 @@ void TestRegistration::appendToMissingTableThrows() {
     QVERIFY_THROWS_EXCEPTION(DbError, (void)reg().append(QStringLiteral("Nowhere")));
     QVERIFY(!m_tc->catalog().inTransaction());
     QVERIFY(!m_host->progressMode);
+}
+
+void TestRegistration::appendIgnoresASwitchOfTheBrowsersTable() {
+    m_tc->createDisk(QStringLiteral("Disk"), {QStringLiteral("/a")});
+    m_tc->createDisk(QStringLiteral("Other"), {QStringLiteral("/o")});
+    fillMissing(100000);
+    // While the append runs, the user switches the browser to another disk.
+    m_host->onPump = [this] {
+        if (m_host->pumps == 2) {
+            m_table->close();
+            m_table->setTableName(QStringLiteral("Other"));
+            m_table->open();
+        }
+    };
+    QCOMPARE(reg().append(QStringLiteral("Disk")), Registration::Outcome::Finished);
+    QVERIFY(m_host->pumps > 2);
+    QCOMPARE(rowCount(QStringLiteral("Disk")), 1 + m_list->count());
+    QCOMPARE(rowCount(QStringLiteral("Other")), 1);
+    // The browser shows the disk appended to, with its new records.
+    QCOMPARE(m_table->tableName(), QStringLiteral("Disk"));
+    QCOMPARE(m_table->recordCount(), 1 + m_list->count());
 }
 
 QTEST_GUILESS_MAIN(TestRegistration)

@@ -2,6 +2,7 @@
 
 #include "app/ops/DetectionList.h"
 #include "db/Catalog.h"
+#include "db/DbError.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "views/Deletetable.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void buttonsFollowTheStateTable();
     void cancelStopsTheScanAndSecondStartIsIgnored();
     void cancelStopsTheRegistration();
+    void errorElsewhereKeepsTheRegistrationBusy();
     void refusedNameLeavesTheWindowUsable();
     void appendToMissingTableLeavesTheWindowUsable();
     void modelNamedDiskIsLeftOutOfTheLists();
@@ -260,6 +262,8 @@ void TestSetup::scanAndRegisterAsAUser() {
     QCOMPARE(rowCount(QStringLiteral("MyDisk01")), 8);
     QCOMPARE(rows(QStringLiteral("SELECT MAX(ID) FROM MyDisk01")).at(0).at(0).toInt(), 7);
     QCOMPARE(main().statusText(2), QStringLiteral("ID = 7"));
+    QCOMPARE(main().ADOTable1->tableName(), QStringLiteral("MyDisk01"));
+    QCOMPARE(main().ADOTable1->recordCount(), 8);
     QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("MyDisk01"));
 
     // New mode again replaces the table.
@@ -354,6 +358,29 @@ void TestSetup::cancelStopsTheRegistration() {
     // The browser shows the partial table.
     QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("Big"));
     QCOMPARE(main().ADOTable1->recordCount(), written);
+}
+
+void TestSetup::errorElsewhereKeepsTheRegistrationBusy() {
+    start();
+    typeName(QStringLiteral("Big"));
+    chooseFolder(m_big.path());
+    click(setup().OKBtn);
+    QTimer::singleShot(0, this, [this] {
+        // A handler of another window fails while the registration runs
+        // (an edit in the browser, say): the registration stays busy.
+        main().guard([] { throw DbError(QStringLiteral("編集できません")); });
+        QVERIFY(setup().cancelFlag());
+        QVERIFY(main().progressShown());
+        click(setup().OKBtn);
+        click(setup().registBtn);
+    });
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts,
+             (QStringList{QStringLiteral("自動Scanが終了しました"),
+                          QStringLiteral("編集できません"), QStringLiteral("登録終了。")}));
+    QCOMPARE(rowCount(QStringLiteral("Big")), m_bigCount);
+    QVERIFY(!setup().cancelFlag());
+    QVERIFY(!main().progressShown());
 }
 
 void TestSetup::refusedNameLeavesTheWindowUsable() {
