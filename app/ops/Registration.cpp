@@ -238,29 +238,14 @@ void Registration::selectTab() {
 }
 
 void Registration::startStatus() {
-    m_host.setStatusText(0, QStringLiteral("登録中...."));
-    m_host.setProgressMode(true);
-    m_progress = 0;
-    m_host.setProgress(0);
-    m_clock.start();
+    m_status.start(QStringLiteral("登録中...."));
     // Show the running status at once; a Cancel clicked meanwhile stops before the first file.
     m_host.processEvents();
 }
 
-void Registration::showProgress(qint64 i, qint64 total) {
-    const int percent = static_cast<int>(i * 100 / total);
-    if (percent != m_progress) {
-        m_progress = percent;
-        m_host.setProgress(percent);
-    }
-}
-
 Registration::Outcome Registration::cancelled() {
-    m_host.clearCancel();
-    m_host.information(QStringLiteral("HDDの登録がキャンセルされました"));
-    m_host.setProgressMode(false);
-    m_host.setStatusText(0, QStringLiteral(" 登録中断：... Errusped Time(sec) = ") +
-                                m_clock.secondsText());
+    m_status.cancelled(QStringLiteral(" 登録中断：... Errusped Time(sec) = "),
+                       QStringLiteral("HDDの登録がキャンセルされました"));
     selectTab();
     return Outcome::Cancelled;
 }
@@ -270,7 +255,7 @@ Registration::Outcome Registration::failedAt(qint64 lost, const QString& error) 
     m_host.setProgress(0);
     m_host.setProgressMode(false);
     m_host.setStatusText(0, QStringLiteral(" 登録中断：... Errusped Time(sec) = ") +
-                                m_clock.secondsText());
+                                m_status.clock().secondsText());
     m_host.warning(QStringLiteral("登録中にエラーが発生しました。\n%1\n登録できたファイル: %2")
                        .arg(error)
                        .arg(m_written));
@@ -279,11 +264,7 @@ Registration::Outcome Registration::failedAt(qint64 lost, const QString& error) 
 }
 
 void Registration::finished(const QString& message) {
-    m_host.setProgress(0);
-    m_host.setProgressMode(false);
-    m_host.setStatusText(0, QStringLiteral(" 登録終了：... Errusped Time(sec) = ") +
-                                m_clock.secondsText());
-    m_host.information(message);
+    m_status.finished(QStringLiteral(" 登録終了：... Errusped Time(sec) = "), message);
     selectTab();
 }
 
@@ -334,7 +315,7 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
                 batch.commit();
                 return cancelled();
             }
-            showProgress(i, total);
+            m_status.progress(i, total);
             if (due)
                 batch.commitIfDue();
             write(i);
@@ -424,7 +405,7 @@ Registration::Outcome Registration::append(const QString& HDDName) {
                     showTable();
                     return cancelled();
                 }
-                showProgress(i, total);
+                m_status.progress(i, total);
                 if (showId)
                     m_host.setStatusText(2, QStringLiteral("ID = ") + QString::number(id));
                 batch.commitIfDue();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ops/Elapsed.h"
+#include "app/ops/OperationStatus.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -81,7 +81,6 @@ public:
 
 private:
     void startStatus();
-    void showProgress(qint64 i, qint64 total);
     Outcome cancelled();
     // A write failed; `lost` records counted as written did not stay.
     Outcome failedAt(qint64 lost, const QString& error);
@@ -93,8 +92,7 @@ private:
     const DetectionList& m_list;
     TableDataset& m_table;
     std::function<void()> m_selectTab;
-    ElapsedClock m_clock;
+    OperationStatus m_status{m_host};
     int m_tableCount = 0;
-    int m_progress = -1;
     qint64 m_written = 0;
 };
