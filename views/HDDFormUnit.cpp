@@ -1,5 +1,7 @@
 #include "views/HDDFormUnit.h"
 
+#include "views/DriveComboBox.h"
+
 #include "app/Main.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
@@ -113,7 +115,7 @@ void TformHDD::buildLayout() {
     grid->addWidget(DBMemo2, 3, 1, 1, 5);
     lblrecord = new QLabel(QStringLiteral("レコード数:"), UpperPanel);
     lblrecord->setObjectName(QStringLiteral("lblrecord"));
-    DriveCombo = new QComboBox(UpperPanel);
+    DriveCombo = new DriveComboBox(UpperPanel);
     DriveCombo->setObjectName(QStringLiteral("DriveCombo"));
     DriveCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     DriveCombo->setAccessibleDescription(QStringLiteral("実際に接続しているドライブ"));
@@ -175,24 +177,9 @@ void TformHDD::buildLayout() {
 }
 
 void TformHDD::fillDrives() {
-    const QString previous = DriveCombo->currentData().toString();
-    DriveCombo->clear();
-    QSet<QString> seen;
-    for (const VolumeInfo& v : mountedVolumes()) {
-        if (!v.driveType.has_value() || seen.contains(v.root))
-            continue;
-        seen.insert(v.root);
-        QString text = displayFileName(v.root);
-        if (!v.label.isEmpty())
-            text += QStringLiteral("  [%1]").arg(v.label);
-        text += QStringLiteral("  (%1)").arg(v.fsType);
-        DriveCombo->addItem(text, v.root);
-    }
     // Start on the volume of the current folder, as a drive box starts on
     // the current drive.
-    const QString start = previous.isEmpty() ? volumeRootOf(QDir::currentPath()) : previous;
-    const int i = DriveCombo->findData(start);
-    DriveCombo->setCurrentIndex(i >= 0 ? i : 0);
+    DriveCombo->refresh(volumeRootOf(QDir::currentPath()));
 }
 
 void TformHDD::setTable(TableDataset* D, TableModel* S) {

@@ -2,6 +2,8 @@
 
 #include "views/DBNavigator.h"
 
+#include "views/DriveComboBox.h"
+
 #include <QWidget>
 
 class TMainForm;
@@ -56,7 +58,7 @@ public:
     QPlainTextEdit* DBMemo1 = nullptr; // Path
     QPlainTextEdit* DBMemo2 = nullptr; // Filename
     QLabel* lblrecord = nullptr;
-    QComboBox* DriveCombo = nullptr;
+    DriveComboBox* DriveCombo = nullptr;
     QTableView* DBGrid1 = nullptr;
     DBNavigator* DBNavigator1 = nullptr;
 

@@ -1,5 +1,7 @@
 #include "views/ProjectFrm.h"
 
+#include "views/DriveComboBox.h"
+
 #include "app/Main.h"
 #include "scan/FileNameCodec.h"
 #include "scan/Volumes.h"
@@ -63,16 +65,11 @@ TfrmProject::TfrmProject(TMainForm& main, QWidget* parent) : QWidget(parent), m_
     FolderPanel = folderBox;
     FolderPanel->setObjectName(QStringLiteral("FolderPanel"));
     auto* fl = new QVBoxLayout(folderBox);
-    cmbDrive = new QComboBox(folderBox);
+    cmbDrive = new DriveComboBox(folderBox);
     cmbDrive->setObjectName(QStringLiteral("cmbDrive"));
     cmbDrive->setAccessibleName(QStringLiteral("ドライブ"));
     cmbDrive->setAccessibleDescription(QStringLiteral("フォルダを探すドライブ"));
-    for (const VolumeInfo& v : mountedVolumes()) {
-        if (v.driveType.has_value())
-            cmbDrive->addItem(v.label.isEmpty() ? v.root
-                                                : v.root + QStringLiteral("  [") + v.label + u']',
-                              v.root);
-    }
+    cmbDrive->refresh();
     m_dirs = new QFileSystemModel(this);
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     DirList = new QTreeView(folderBox);

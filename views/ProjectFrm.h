@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/DriveComboBox.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -34,7 +36,7 @@ public:
     [[nodiscard]] QStringList selectedNames() const;
 
     QWidget* FolderPanel = nullptr;
-    QComboBox* cmbDrive = nullptr;
+    DriveComboBox* cmbDrive = nullptr;
     QTreeView* DirList = nullptr;
     QLabel* GradientLabel1 = nullptr;
     QComboBox* cmbFile = nullptr;

@@ -1,5 +1,7 @@
 #include "views/SetHDDUnit.h"
 
+#include "views/DriveComboBox.h"
+
 #include "app/Main.h"
 #include "scan/Volumes.h"
 
@@ -81,7 +83,7 @@ TSetupHDDfrm::TSetupHDDfrm(TMainForm& main, QWidget* parent) : QWidget(parent), 
     GroupBox3 = new QGroupBox(QStringLiteral("Drive"), this);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
     auto* g3 = new QVBoxLayout(GroupBox3);
-    DriveComboBoxEx1 = new QComboBox(GroupBox3);
+    DriveComboBoxEx1 = new DriveComboBox(GroupBox3);
     DriveComboBoxEx1->setObjectName(QStringLiteral("DriveComboBoxEx1"));
     DriveComboBoxEx1->setAccessibleName(QStringLiteral("Drive"));
     DriveComboBoxEx1->setAccessibleDescription(
@@ -168,20 +170,7 @@ bool TSetupHDDfrm::getAppendMode() const {
 }
 
 void TSetupHDDfrm::fillDrives() {
-    const QString current = volumeRootOf(QDir::currentPath() + QLatin1Char('/'));
-    const QSignalBlocker block(DriveComboBoxEx1);
-    DriveComboBoxEx1->clear();
-    for (const VolumeInfo& v : mountedVolumes()) {
-        if (!v.driveType.has_value())
-            continue; // virtual file systems have no root to walk
-        QString text = v.root;
-        if (!v.label.isEmpty())
-            text += QStringLiteral("  [") + v.label + QLatin1Char(']');
-        text += QStringLiteral("  (") + v.fsType + QLatin1Char(')');
-        DriveComboBoxEx1->addItem(text, v.root);
-    }
-    const int i = DriveComboBoxEx1->findData(current);
-    DriveComboBoxEx1->setCurrentIndex(i >= 0 ? i : (DriveComboBoxEx1->count() > 0 ? 0 : -1));
+    DriveComboBoxEx1->refresh(volumeRootOf(QDir::currentPath() + QLatin1Char('/')));
 }
 
 void TSetupHDDfrm::DriveComboBoxEx1Change() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/DriveComboBox.h"
+
 #include <QWidget>
 
 class TMainForm;
@@ -53,7 +55,7 @@ public:
     QGroupBox* GroupBox1 = nullptr; // "HDDの名前"
     QLineEdit* HDDEdit = nullptr;
     QGroupBox* GroupBox3 = nullptr; // "Drive"
-    QComboBox* DriveComboBoxEx1 = nullptr;
+    DriveComboBox* DriveComboBoxEx1 = nullptr;
     QGroupBox* GroupBox2 = nullptr; // "Folder", then the current folder
     QTreeView* DirList = nullptr;
     QRadioButton* RadioButton1 = nullptr;
