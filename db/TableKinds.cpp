@@ -1,5 +1,7 @@
 #include "db/TableKinds.h"
 
+#include "db/Identifier.h"
+
 TableKind classifyTableName(const QString& name) {
     const bool folders = name.contains(QLatin1String("Folders"));
     const bool model = name.contains(QLatin1String("Model"));
@@ -16,7 +18,9 @@ TableKind classifyTableName(const QString& name) {
 QStringList diskTableNames(const QStringList& names) {
     QStringList disks;
     for (const QString& n : names) {
-        if (isDiskTableName(n))
+        // A table another program made under a name we cannot put in a
+        // statement could never be opened; listing it would only fail later.
+        if (isDiskTableName(n) && isPlainIdentifier(n))
             disks.append(n);
     }
     return disks;

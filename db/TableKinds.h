@@ -14,5 +14,6 @@ inline constexpr auto AllHDDSearchTable = "AllHDDSearch";
 [[nodiscard]] inline bool isDiskTableName(const QString& name) {
     return classifyTableName(name) == TableKind::Disk;
 }
-// The disk tables among names, order kept.
+// The disk tables among names, order kept; names that are not plain
+// identifiers are left out.
 [[nodiscard]] QStringList diskTableNames(const QStringList& names);

@@ -36,6 +36,12 @@ public:
         }
         m_catalog.commit();
     }
+    // A table another program made under a name that is not a plain identifier.
+    void foreignTable(const QString& name) {
+        QString quoted = name;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        m_catalog.exec(QStringLiteral("CREATE TABLE \"%1\" (ID INT, Path VARCHAR)").arg(quoted));
+    }
     // A disk table of n generated rows on drive "/media/u/D/".
     void disk(const QString& name, int n) {
         QList<DiskRow> rows;

@@ -3,6 +3,7 @@
 
 #include "app/Main.h"
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
@@ -94,6 +95,8 @@ void TestStartup::catalogues_data() {
         << QStringList{"Zdisk", "Backup2014"} << QStringList{"AFolders", "AllHDDSearch"}
         << QStringList{"Backup2014", "Zdisk"};
     QTest::newRow("one disk") << QStringList{"Photos"} << QStringList{} << QStringList{"Photos"};
+    QTest::newRow("a foreign table name listed first")
+        << QStringList{"Photos"} << QStringList{"A Disk", "x;y"} << QStringList{"Photos"};
 }
 
 void TestStartup::catalogues() {
@@ -108,6 +111,8 @@ void TestStartup::catalogues() {
         for (const QString& o : others) {
             if (o == QStringLiteral("AllHDDSearch"))
                 fill.disk(o, 2);
+            else if (!isPlainIdentifier(o))
+                fill.foreignTable(o);
             else if (o.contains(QStringLiteral("Model")))
                 fill.modelTable(o);
             else
