@@ -150,7 +150,7 @@ private:
 bool mayCarryEscapes(QByteArrayView utf8) {
     const char* p = utf8.data();
     const char* end = p + utf8.size();
-    while ((p = static_cast<const char*>(std::memchr(p, '\xEF', size_t(end - p)))) != nullptr) {
+    while ((p = static_cast<const char*>(std::memchr(p, 0xEF, size_t(end - p)))) != nullptr) {
         if (end - p >= 2 && (p[1] == '\x9E' || p[1] == '\x9F'))
             return true;
         ++p;
