@@ -120,6 +120,6 @@ void TMainForm::FormClose() {
     }
 }
 
-// The design's hidden page is not built (nothing reaches it), so there is
+// The hidden page of model controls is not built (nothing reaches it), so there is
 // nothing to lay out here; the pages lay themselves out.
 void TMainForm::FormResize() {}

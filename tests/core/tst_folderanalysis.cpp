@@ -64,8 +64,8 @@ QStringList flat(const QList<QVariantList>& rows) {
 class TestFolderAnalysis : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void workedExample_data();
-    void workedExample();
+    void acceptanceByLastPiece_data();
+    void acceptanceByLastPiece();
     void singleDeepRecord_data();
     void singleDeepRecord();
     void acceptance_data();
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void cancelWhileWritingKeepsWrittenRecords();
 };
 
-void TestFolderAnalysis::workedExample_data() {
+void TestFolderAnalysis::acceptanceByLastPiece_data() {
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QString>("drive");
     QTest::newRow("backslash") << QStringList{"D:\\a\\x.txt", "D:\\a\\b\\y.txt", "D:\\c\\x.txt",
@@ -94,7 +94,7 @@ void TestFolderAnalysis::workedExample_data() {
     QTest::newRow("slash") << QStringList{"/a/x.txt", "/a/b/y.txt", "/c/x.txt", "/c/a"} << "/";
 }
 
-void TestFolderAnalysis::workedExample() {
+void TestFolderAnalysis::acceptanceByLastPiece() {
     QFETCH(QStringList, paths);
     QFETCH(QString, drive);
     Run run;

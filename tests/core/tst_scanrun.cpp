@@ -122,7 +122,7 @@ void TestScanRun::finalStatusText_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("design example")
+    QTest::newRow("1234 files in 12.5 s")
         << 1234 << QStringLiteral("12.5")
         << QStringLiteral(" Total: 1234Files   Errusped Time(sec) = 12.5");
     QTest::newRow("nothing found")

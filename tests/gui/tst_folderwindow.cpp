@@ -55,7 +55,7 @@ QStringList manyPaths(int n, bool unique) {
     return paths;
 }
 
-const QStringList Worked{"D:\\a\\x.txt", "D:\\a\\b\\y.txt", "D:\\c\\x.txt", "D:\\c\\a"};
+const QStringList FourPaths{"D:\\a\\x.txt", "D:\\a\\b\\y.txt", "D:\\c\\x.txt", "D:\\c\\a"};
 
 struct Fixture : AppFixture {
     TfrmFolderAnal* w = nullptr;
@@ -108,7 +108,7 @@ private Q_SLOTS:
 };
 
 void TestFolderWindow::dockedAsFifthTabWithDisks() {
-    Fixture f({{"D", Worked}, {"E", {"D:\\e.txt"}}, {"DFolders", {}}, {"DModel", {}}});
+    Fixture f({{"D", FourPaths}, {"E", {"D:\\e.txt"}}, {"DFolders", {}}, {"DModel", {}}});
     QCOMPARE(f.main->dockTabTexts().value(4), QStringLiteral("フォルダー分析"));
     QCOMPARE(DiskList::entries(f.w->cmbHDDName), (QStringList{"D", "E"}));
     QCOMPARE(f.w->cmbHDDName->currentText(), QStringLiteral("D"));
@@ -117,7 +117,7 @@ void TestFolderWindow::dockedAsFifthTabWithDisks() {
 }
 
 void TestFolderWindow::analysisShowsResultPage() {
-    Fixture f({{"D", Worked}});
+    Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     f.click(f.w->btnAnal);
     QCOMPARE(boxes.texts, QStringList{"D"});
@@ -137,7 +137,7 @@ void TestFolderWindow::analysisShowsResultPage() {
 }
 
 void TestFolderWindow::analysingTwiceKeepsOnePage() {
-    Fixture f({{"D", Worked}, {"E", {"D:\\q\\e.txt", "D:\\q\\f.txt"}}});
+    Fixture f({{"D", FourPaths}, {"E", {"D:\\q\\e.txt", "D:\\q\\f.txt"}}});
     MessageBoxAnswerer boxes;
     f.click(f.w->btnAnal);
     TfrmDispAnal* first = f.main->FF;
@@ -156,7 +156,7 @@ void TestFolderWindow::analysingTwiceKeepsOnePage() {
 }
 
 void TestFolderWindow::searchFilterDoesNotNarrowAnalysis() {
-    Fixture f({{"D", Worked}});
+    Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     // A keyword search leaves its filter on the browser's dataset.
     f.main->ADOTable1->setFilter("path", "*y.txt*");
@@ -166,7 +166,7 @@ void TestFolderWindow::searchFilterDoesNotNarrowAnalysis() {
 }
 
 void TestFolderWindow::noDiskChosen() {
-    Fixture f({{"D", Worked}});
+    Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     f.w->cmbHDDName->setEditText("Typed");
     f.click(f.w->btnAnal);
@@ -242,7 +242,7 @@ void TestFolderWindow::secondStartIsRefusedWhileBusy() {
 }
 
 void TestFolderWindow::modelSearchNeedsResultPage() {
-    Fixture f({{"D", Worked}});
+    Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     new QListWidgetItem("kept", f.w->ListBox2);
     f.click(f.w->btnModel);
@@ -252,7 +252,7 @@ void TestFolderWindow::modelSearchNeedsResultPage() {
 }
 
 void TestFolderWindow::failedModelSearchForbidsRegistration() {
-    Fixture f({{"D", Worked}});
+    Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     f.click(f.w->btnAnal);
     f.main->ADOTable3->close();
@@ -332,7 +332,7 @@ void TestFolderWindow::cancelledModelSearchShowsWholeTable() {
 }
 
 void TestFolderWindow::registrationWithoutPermissionWritesNothing() {
-    Fixture f({{"D", Worked}});
+    Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     new QListWidgetItem("QX-1", f.w->ListBox2);
     f.main->QXModelReg("D", false, f.w->ListBox2);
@@ -341,7 +341,7 @@ void TestFolderWindow::registrationWithoutPermissionWritesNothing() {
 }
 
 void TestFolderWindow::modelCreateAcceptsDiskOrTableName() {
-    Fixture f({{"D", Worked}});
+    Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     f.main->catalog().exec(
         TableCreator::createStatement("DModel", TableCreator::modelColumnLines()));
@@ -368,7 +368,7 @@ void TestFolderWindow::modelCreateAcceptsDiskOrTableName() {
 }
 
 void TestFolderWindow::resultWindowPanes() {
-    Fixture f({{"D", Worked}});
+    Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     f.click(f.w->btnAnal);
     TfrmDispAnal* r = f.main->FF;
