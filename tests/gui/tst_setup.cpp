@@ -149,7 +149,8 @@ QList<QVariantList> TestSetup::rows(const QString& sql) {
 void TestSetup::typedNameIsFiltered_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("typed a . b _ c space d") << QStringLiteral("a.b_c d") << QStringLiteral("abc d");
+    QTest::newRow("typed a . b _ c space d")
+        << QStringLiteral("a.b_c d") << QStringLiteral("abc d");
     QTest::newRow("all twenty refused") << QStringLiteral(".#?!\"$%&()^~|\\,<>/_=") << QString();
     QTest::newRow("others accepted")
         << QStringLiteral("-'*:;[]{}@+`09xY") << QStringLiteral("-'*:;[]{}@+`09xY");
