@@ -431,6 +431,18 @@ void TMainForm::guard(const std::function<void()>& handler) {
     }
 }
 
+bool TMainForm::refuseWhileOtherRuns(const QWidget* asker) {
+    const QWidget* setup = m_forms.SetupHDDfrm;
+    const QWidget* folder = m_forms.frmFolderAnal;
+    const bool registering =
+        setup != nullptr && setup != asker && m_forms.SetupHDDfrm->cancelFlag();
+    const bool analysing = folder != nullptr && folder != asker && m_forms.frmFolderAnal->isBusy();
+    if (!registering && !analysing)
+        return false;
+    information(QString::fromUtf8(OtherOperationRunning));
+    return true;
+}
+
 void TMainForm::showError(const std::exception& error) {
     const auto* db = dynamic_cast<const DbError*>(&error);
     const QString text = db != nullptr ? db->text() : QString::fromUtf8(error.what());

@@ -106,6 +106,12 @@ public:
     // Runs an event handler; an error escaping it is shown in a message box
     // and what the handler had set (busy marks, hourglass, progress) is reset.
     void guard(const std::function<void()>& handler);
+    // A long operation of another window holds a transaction open and lets
+    // events through: a write started meanwhile is refused with a message.
+    // True when it refused.
+    [[nodiscard]] bool refuseWhileOtherRuns(const QWidget* asker);
+    static constexpr auto OtherOperationRunning =
+        "他の処理を実行中です。終わってから操作してください。";
     void showError(const std::exception& error);
 
     // --- tables and pages --------------------------------------------------

@@ -53,6 +53,8 @@ void TfrmDeletetable::setTableName(const QString& tn) {
 
 void TfrmDeletetable::btnDelHDDClick() {
     m_main.guard([this] {
+        if (m_main.refuseWhileOtherRuns(this))
+            return;
         m_main.setStatusText(0, QString());
         const QString name = DiskList::selected(TableCombo);
         if (name.isEmpty())

@@ -114,7 +114,7 @@ void TfrmFolderAnal::selectOwnTab() {
 
 void TfrmFolderAnal::btnAnalClick() {
     m_main.guard([this] {
-        if (m_busy)
+        if (m_busy || m_main.refuseWhileOtherRuns(this))
             return;
         const QString D = disk();
         if (D.isEmpty()) {
@@ -198,7 +198,7 @@ void TfrmFolderAnal::btnDeleteClick() {
 
 void TfrmFolderAnal::btnModelRegClick() {
     m_main.guard([this] {
-        if (m_busy)
+        if (m_busy || m_main.refuseWhileOtherRuns(this))
             return;
         m_main.setStatusText(0, QString());
         const QString D = disk();

@@ -155,6 +155,9 @@ void TSearchFrm::search(const QString& keyword) {
         m_main.information(QString::fromUtf8(NoDiskMessage));
         return;
     }
+    // Searching one disk only reads; the all-disk search writes its table.
+    if (!oneDisk && m_main.refuseWhileOtherRuns(this))
+        return;
     SearchFeedback feedback(m_main);
     initT.start();
     if (oneDisk) {

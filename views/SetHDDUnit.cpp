@@ -237,7 +237,7 @@ void TSetupHDDfrm::DirListChange() {
 
 void TSetupHDDfrm::OKBtnClick() {
     m_main.guard([&] {
-        if (FCancel)
+        if (FCancel || m_main.refuseWhileOtherRuns(this))
             return;
         if (HDDEdit->text().isEmpty()) {
             m_main.information(QStringLiteral("HDDの名前を入力してください。"));
@@ -269,6 +269,8 @@ void TSetupHDDfrm::registBtnClick() {
     // Marked busy inside the handler, so that a failure there clears the mark
     // also when it ran from the pumping of another operation.
     m_main.guard([&] {
+        if (m_main.refuseWhileOtherRuns(this))
+            return;
         FCancel = true;
         m_main.SelectRegHDDMode();
     });

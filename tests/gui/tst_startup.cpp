@@ -444,8 +444,8 @@ void TestStartup::nestedErrorKeepsTheRunningOperationsMarks() {
     QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
-// 登録 pressed while a folder analysis pumps events, and the registration
-// fails: the set-up window is usable again, the analysis still busy.
+// 登録 pressed while a folder analysis pumps events: the registration is
+// refused, the set-up window stays usable, the analysis still busy.
 void TestStartup::nestedFailedRegistrationIsNotLeftBusy() {
     AppFixture app;
     app.start();
@@ -470,7 +470,7 @@ void TestStartup::nestedFailedRegistrationIsNotLeftBusy() {
         folderBusyAfter = folder->isBusy();
         folder->setBusy(false);
     });
-    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(boxes.texts, QStringList{QString::fromUtf8(TMainForm::OtherOperationRunning)});
     QVERIFY(!setupBusyAfter);
     QVERIFY(folderBusyAfter);
 }
