@@ -102,6 +102,17 @@ TSetupHDDfrm::TSetupHDDfrm(TMainForm& main, QWidget* parent) : QWidget(parent), 
     DirList->setAccessibleName(QStringLiteral("Folder list"));
     DirList->setModel(m_dirModel);
     DirList->setHeaderHidden(true);
+    // The model reads folders in the background: once the folders above the
+    // chosen one have arrived, bring the chosen one into view.
+    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        const QModelIndex current = DirList->currentIndex();
+        if (!current.isValid())
+            return;
+        const QString chosen = m_dirModel->filePath(current);
+        const QString above = loaded.endsWith(u'/') ? loaded : loaded + u'/';
+        if (chosen.startsWith(above))
+            DirList->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    });
     for (int c = 1; c < m_dirModel->columnCount(); ++c)
         DirList->hideColumn(c);
     DirList->setRootIndex(m_dirModel->index(QStringLiteral("/")));
