@@ -19,14 +19,19 @@ struct KeyCollector {
     std::vector<qint64>* ids = nullptr; // parallel to rowids when ordering by ID
 };
 
-void collectStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    auto* c = static_cast<KeyCollector*>(sqlite3_user_data(ctx));
+constexpr const char* CollectorType = "tobrel_key_collector";
+
+// The collector travels as a bound pointer, so the function is registered
+// once and never replaced: SQLite refuses to replace a function while another
+// statement on the connection is half-way through its rows.
+void collectStep(sqlite3_context* /*ctx*/, int argc, sqlite3_value** argv) {
+    auto* c = static_cast<KeyCollector*>(sqlite3_value_pointer(argv[0], CollectorType));
     if (c == nullptr)
         return;
-    c->rowids->push_back(sqlite3_value_int64(argv[0]));
-    if (argc > 1) {
-        c->ids->push_back(sqlite3_value_type(argv[1]) != SQLITE_NULL
-                              ? sqlite3_value_int64(argv[1])
+    c->rowids->push_back(sqlite3_value_int64(argv[1]));
+    if (argc > 2) {
+        c->ids->push_back(sqlite3_value_type(argv[2]) != SQLITE_NULL
+                              ? sqlite3_value_int64(argv[2])
                               : std::numeric_limits<qint64>::min());
     }
 }
@@ -163,31 +168,25 @@ void TableDataset::loadRowKeys() {
 
     // NOT INDEXED: one sequential pass in stored order, whatever indexes exist.
     QString sql =
-        QStringLiteral("SELECT tobrel_collect(rowid%1) FROM %2 NOT INDEXED")
+        QStringLiteral("SELECT tobrel_collect(?1, rowid%1) FROM %2 NOT INDEXED")
             .arg(ordered ? QStringLiteral(", ") + quotedField(idField) : QString(), quotedTable());
     if (filterField >= 0)
-        sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'").arg(quotedField(filterField));
+        sql += QStringLiteral(" WHERE %1 LIKE ?2 ESCAPE '\\'").arg(quotedField(filterField));
 
     sqlite3* db = m_catalog->handle();
+    // Fails harmlessly (busy) when it exists and another query is running.
+    sqlite3_create_function_v2(db, "tobrel_collect", -1, SQLITE_UTF8, nullptr, nullptr, collectStep,
+                               collectFinal, nullptr);
     std::vector<qint64> ids;
     KeyCollector collector;
     collector.rowids = &m_rowids;
     collector.ids = &ids;
-    // The collector is the function's own data for this one statement only.
-    sqlite3_create_function_v2(db, "tobrel_collect", -1, SQLITE_UTF8, &collector, nullptr,
-                               collectStep, collectFinal, nullptr);
-    try {
-        SqlStatement st(db, sql);
-        if (filterField >= 0)
-            st.bindText(1, likePattern(m_filterPattern));
-        st.run();
-    } catch (...) {
-        sqlite3_create_function_v2(db, "tobrel_collect", -1, SQLITE_UTF8, nullptr, nullptr,
-                                   collectStep, collectFinal, nullptr);
-        throw;
-    }
-    sqlite3_create_function_v2(db, "tobrel_collect", -1, SQLITE_UTF8, nullptr, nullptr, collectStep,
-                               collectFinal, nullptr);
+    SqlStatement st(db, sql);
+    if (sqlite3_bind_pointer(st.handle(), 1, &collector, CollectorType, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (filterField >= 0)
+        st.bindText(2, likePattern(m_filterPattern));
+    st.run();
 
     // Tables are written in ID order, so this is usually a single check.
     if (ordered && !std::is_sorted(ids.begin(), ids.end())) {

@@ -4,6 +4,7 @@
 #include "app/ops/TableCreator.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
 #include "db/mbd.h"
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void editPostsToItsOwnRecord_data();
     void editPostsToItsOwnRecord();
     void disconnectClosesAndReconnects();
+    void keysReadWhileAnotherQueryRuns();
     void compactionKeepsEverything();
     void compactionFailureLeavesCatalogue();
     void compactionKeepsPermissions_data();
@@ -373,6 +375,24 @@ void TestCatalog::disconnectClosesAndReconnects() {
     QVERIFY(!d.isOpen());
     d.open(); // connects again by itself
     QCOMPARE(d.recordCount(), 1);
+}
+
+// A grid may read a dataset while a long operation is half-way through its
+// own query on the same connection (events are let through between rows).
+void TestCatalog::keysReadWhileAnotherQueryRuns() {
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"), {"/a", "/b", "/c"});
+    TableDataset d(t.catalog());
+    d.setTableName(QStringLiteral("D"));
+    d.open();
+    SqlStatement running(t.catalog().handle(), QStringLiteral("SELECT Path FROM D"));
+    QVERIFY(running.step());
+    d.refresh();
+    QCOMPARE(d.recordCount(), 3);
+    d.setFilter(QStringLiteral("path"), QStringLiteral("*b*"));
+    d.setFiltered(true);
+    QCOMPARE(d.recordCount(), 1);
+    QVERIFY(running.step());
 }
 
 void TestCatalog::compactionKeepsEverything() {
