@@ -22,8 +22,8 @@ void TempCatalog::createDisk(const QString& name, const QStringList& paths) {
     m_catalog->commit();
 }
 
-QList<QVariantList> TempCatalog::rows(const QString& sql) {
-    SqlStatement st(m_catalog->handle(), sql);
+QList<QVariantList> queryRows(Catalog& catalog, const QString& sql) {
+    SqlStatement st(catalog.handle(), sql);
     QList<QVariantList> out;
     while (st.step()) {
         QVariantList row;
@@ -32,4 +32,8 @@ QList<QVariantList> TempCatalog::rows(const QString& sql) {
         out.append(row);
     }
     return out;
+}
+
+QList<QVariantList> TempCatalog::rows(const QString& sql) {
+    return queryRows(*m_catalog, sql);
 }

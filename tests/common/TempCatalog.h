@@ -7,6 +7,9 @@
 
 #include <memory>
 
+// Every row of a query, as variants, read on the given connection.
+[[nodiscard]] QList<QVariantList> queryRows(Catalog& catalog, const QString& sql);
+
 // A catalogue file in a fresh temporary folder, opened.
 class TempCatalog {
 public:

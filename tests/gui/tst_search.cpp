@@ -1,4 +1,5 @@
 #include "SearchTestUtil.h"
+#include "TempCatalog.h"
 
 #include "db/SqlStatement.h"
 #include "views/HDDFormUnit.h"
@@ -161,13 +162,7 @@ void TestSearch::searchAllDisks() {
     QVERIFY(m.statusText(0).startsWith(QStringLiteral(" 検索終了：... Errusped Time(sec) = ")));
     QVERIFY(!m.progressShown());
     const QString ids = QStringLiteral("SELECT ID, HDDName, Path FROM AllHDDSearch ORDER BY ID");
-    auto rows = [&] {
-        QList<QVariantList> out;
-        SqlStatement st(m.catalog().handle(), ids);
-        while (st.step())
-            out.append(QVariantList{st.value(0), st.value(1), st.value(2)});
-        return out;
-    };
+    auto rows = [&] { return queryRows(m.catalog(), ids); };
     // Numbered 0, 1, 2 ... across the disks.
     QCOMPARE(rows(), (QList<QVariantList>{{0, "D1", "/a/kw1"},
                                           {1, "D1", "/a/KW2"},

@@ -1,4 +1,5 @@
 #include "GuiTestUtil.h"
+#include "TempCatalog.h"
 
 #include "app/ops/DetectionList.h"
 #include "db/Catalog.h"
@@ -135,15 +136,7 @@ void TestSetup::cleanup() {
 
 QList<QVariantList> TestSetup::rows(const QString& sql) {
     // Read on the program's own connection.
-    SqlStatement st(main().catalog().handle(), sql);
-    QList<QVariantList> out;
-    while (st.step()) {
-        QVariantList row;
-        for (int c = 0; c < st.columnCount(); ++c)
-            row.append(st.value(c));
-        out.append(row);
-    }
-    return out;
+    return queryRows(main().catalog(), sql);
 }
 
 void TestSetup::typedNameIsFiltered_data() {
