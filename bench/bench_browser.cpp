@@ -11,6 +11,7 @@
 // brought to the front to its first painted screen, and the navigator's
 // "last" to the painted last row. Prints
 // each run and the medians, and the process's peak memory.
+#include "BenchUtil.h"
 #include "app/Forms.h"
 #include "app/Main.h"
 #include "app/ops/TableCreator.h"
@@ -32,23 +33,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-long peakRssKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 void generate(const QString& file, int rows, int tables) {
     Catalog c;
@@ -136,6 +120,6 @@ int main(int argc, char** argv) {
     }
     std::printf("median: start-up %.1f ms, HDDTableCreate to first screen %.1f ms, "
                 "navigator last %.1f ms; peak RSS %ld MB\n",
-                median(startup), median(open), median(last), peakRssKb() / 1024);
+                median(startup), median(open), median(last), peakRssKiB() / 1024);
     return 0;
 }

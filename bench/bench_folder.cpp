@@ -8,6 +8,7 @@
 // in eight named QX-####, file names word_index.ext so that names repeat
 // across folders), or with every file name unique ("unique": every path is
 // accepted, the folder table gets as many rows as the disk).
+#include "BenchUtil.h"
 #include "app/ops/FolderAnalysis.h"
 #include "app/ops/ModelDetection.h"
 #include "app/ops/OperationHost.h"
@@ -122,17 +123,6 @@ void makeDisk(Catalog& c, qint64 records, bool unique) {
     c.commit();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-long peakRssMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +176,6 @@ int main(int argc, char** argv) {
     std::printf("median: folder analysis %.2f s (cpu %.2f), model search %.2f s (cpu %.2f); "
                 "peak RSS %ld MB\n",
                 median(analysis), median(analysisCpu), median(search), median(searchCpu),
-                peakRssMb());
+                peakRssKiB() / 1024);
     return 0;
 }

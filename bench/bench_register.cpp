@@ -8,6 +8,7 @@
 //
 //   bench_register ROOT [REPS] [WORKDIR]
 
+#include "BenchUtil.h"
 #include "app/ops/DetectionList.h"
 #include "app/ops/OperationHost.h"
 #include "app/ops/Registration.h"
@@ -58,18 +59,6 @@ public:
     void processEvents() override { QCoreApplication::processEvents(); }
     std::atomic<bool> cancel{false};
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-long peakRssKiB() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
 
 double seconds(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e9;

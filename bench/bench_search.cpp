@@ -8,6 +8,7 @@
 // dataset opened on BIG with the keyword filter, its count, and the first
 // screen of 40 rows read). Then the all-disk search: "AllHDDSearch" made
 // afresh and every disk's matches copied into it. Medians of REPS runs.
+#include "BenchUtil.h"
 #include "app/ops/FileSearch.h"
 #include "app/ops/OperationHost.h"
 #include "app/ops/TableCreator.h"
@@ -38,12 +39,6 @@ public:
     void clearCancel() override {}
     void processEvents() override {}
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 QString likeOf(const QString& keyword) {
     return u'%' + keyword + u'%'; // the benchmark keywords hold no LIKE specials

@@ -6,6 +6,7 @@
 // compacted) and times TMainForm::searchFile on BIG, including the browser's
 // count, column fit and the first paint of the grid, beside the bare
 // "SELECT count(*) FROM BIG WHERE Path LIKE '%kw%'". Medians of REPS runs.
+#include "BenchUtil.h"
 #include "app/Forms.h"
 #include "db/SqlStatement.h"
 
@@ -19,15 +20,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

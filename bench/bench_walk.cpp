@@ -3,6 +3,7 @@
 //
 //   bench_walk ROOT [REPS]
 
+#include "BenchUtil.h"
 #include "scan/FilesProcess.h"
 
 #include <QElapsedTimer>
@@ -20,19 +21,6 @@
 extern char** environ;
 
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Peak resident memory of this process (getrusage), in KiB.
-long peakRssKiB() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
 
 // find ROOT -type f > /dev/null, spawned without a shell.
 double timeFind(const char* root) {
