@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ops/DetectionList.h"
-#include "app/ops/Elapsed.h"
-#include "app/ops/OperationHost.h"
+#include "ops/DetectionList.h"
+#include "ops/Elapsed.h"
+#include "ops/OperationHost.h"
 #include "db/Catalog.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"

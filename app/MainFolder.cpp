@@ -2,8 +2,8 @@
 // widget-free operations.
 #include "app/Main.h"
 
-#include "app/ops/FolderAnalysis.h"
-#include "app/ops/ModelDetection.h"
+#include "ops/FolderAnalysis.h"
+#include "ops/ModelDetection.h"
 #include "db/Identifier.h"
 #include "views/DispFolderAnal.h"
 #include "views/DispQXModel.h"

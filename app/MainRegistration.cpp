@@ -2,8 +2,8 @@
 // by ScanRun and Registration, the window parts here.
 #include "app/Main.h"
 
-#include "app/ops/Registration.h"
-#include "app/ops/ScanRun.h"
+#include "ops/Registration.h"
+#include "ops/ScanRun.h"
 #include "db/TableKinds.h"
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"

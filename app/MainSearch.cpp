@@ -1,7 +1,7 @@
 // The keyword search on one disk and on every disk.
 #include "app/Main.h"
 
-#include "app/ops/FileSearch.h"
+#include "ops/FileSearch.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/TableKinds.h"

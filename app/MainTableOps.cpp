@@ -1,7 +1,7 @@
 // Switching the browser to another disk, and deleting a disk.
 #include "app/Main.h"
 
-#include "app/ops/DiskTables.h"
+#include "ops/DiskTables.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "views/Deletetable.h"

@@ -1,7 +1,7 @@
 // Table creation and the table pages of the main window.
 #include "app/Main.h"
 
-#include "app/ops/TableCreator.h"
+#include "ops/TableCreator.h"
 #include "db/TableKinds.h"
 #include "views/HDDFormUnit.h"
 

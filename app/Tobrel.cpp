@@ -1,5 +1,5 @@
 #include "app/Forms.h"
-#include "app/ops/InstanceLock.h"
+#include "ops/InstanceLock.h"
 
 #include <QApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "BenchUtil.h"
 #include "app/Forms.h"
 #include "app/Main.h"
-#include "app/ops/TableCreator.h"
+#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/TableDataset.h"
 #include "views/HDDFormUnit.h"

@@ -9,10 +9,10 @@
 // across folders), or with every file name unique ("unique": every path is
 // accepted, the folder table gets as many rows as the disk).
 #include "BenchUtil.h"
-#include "app/ops/FolderAnalysis.h"
-#include "app/ops/ModelDetection.h"
-#include "app/ops/OperationHost.h"
-#include "app/ops/TableCreator.h"
+#include "ops/FolderAnalysis.h"
+#include "ops/ModelDetection.h"
+#include "ops/OperationHost.h"
+#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"

@@ -9,11 +9,11 @@
 //   bench_register ROOT [REPS] [WORKDIR]
 
 #include "BenchUtil.h"
-#include "app/ops/DetectionList.h"
-#include "app/ops/OperationHost.h"
-#include "app/ops/Registration.h"
-#include "app/ops/ScanRun.h"
-#include "app/ops/TableCreator.h"
+#include "ops/DetectionList.h"
+#include "ops/OperationHost.h"
+#include "ops/Registration.h"
+#include "ops/ScanRun.h"
+#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"

@@ -9,9 +9,9 @@
 // screen of 40 rows read). Then the all-disk search: "AllHDDSearch" made
 // afresh and every disk's matches copied into it. Medians of REPS runs.
 #include "BenchUtil.h"
-#include "app/ops/FileSearch.h"
-#include "app/ops/OperationHost.h"
-#include "app/ops/TableCreator.h"
+#include "ops/FileSearch.h"
+#include "ops/OperationHost.h"
+#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/SqlStatement.h"

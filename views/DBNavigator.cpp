@@ -1,7 +1,7 @@
 #include "views/DBNavigator.h"
 
 #include "app/Main.h"
-#include "app/ops/EventPump.h"
+#include "ops/EventPump.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ops/Elapsed.h"
+#include "ops/Elapsed.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ops/UpdateCheck.h"
+#include "ops/UpdateCheck.h"
 
 #include <QWizard>
 

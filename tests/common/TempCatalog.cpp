@@ -1,6 +1,6 @@
 #include "TempCatalog.h"
 
-#include "app/ops/TableCreator.h"
+#include "ops/TableCreator.h"
 #include "db/SqlStatement.h"
 
 TempCatalog::TempCatalog() : m_catalog(std::make_unique<Catalog>()) {

@@ -1,7 +1,7 @@
 #include "FakeHost.h"
 #include "TempCatalog.h"
 
-#include "app/ops/TableCreator.h"
+#include "ops/TableCreator.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/SqlStatement.h"

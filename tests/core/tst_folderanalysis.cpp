@@ -2,8 +2,8 @@
 #include "FakeHost.h"
 #include "TempCatalog.h"
 
-#include "app/ops/FolderAnalysis.h"
-#include "app/ops/TableCreator.h"
+#include "ops/FolderAnalysis.h"
+#include "ops/TableCreator.h"
 #include "db/TableDataset.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 #include "FakeHost.h"
 #include "TempCatalog.h"
 
-#include "app/ops/DetectionList.h"
-#include "app/ops/Registration.h"
+#include "ops/DetectionList.h"
+#include "ops/Registration.h"
 #include "db/DbError.h"
 #include "db/TableDataset.h"
 #include "scan/FileNameCodec.h"

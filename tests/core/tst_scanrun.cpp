@@ -1,7 +1,7 @@
 #include "FakeHost.h"
 
-#include "app/ops/DetectionList.h"
-#include "app/ops/ScanRun.h"
+#include "ops/DetectionList.h"
+#include "ops/ScanRun.h"
 #include "scan/FilesProcess.h"
 
 #include <QDir>

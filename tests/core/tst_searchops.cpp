@@ -1,9 +1,9 @@
 #include "FakeHost.h"
 #include "TempCatalog.h"
 
-#include "app/ops/DiskTables.h"
-#include "app/ops/FileSearch.h"
-#include "app/ops/TableCreator.h"
+#include "ops/DiskTables.h"
+#include "ops/FileSearch.h"
+#include "ops/TableCreator.h"
 #include "db/DbError.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"

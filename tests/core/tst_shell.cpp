@@ -1,8 +1,8 @@
 #include "FakeHost.h"
 
-#include "app/ops/Elapsed.h"
-#include "app/ops/InstanceLock.h"
-#include "app/ops/OperationStatus.h"
+#include "ops/Elapsed.h"
+#include "ops/InstanceLock.h"
+#include "ops/OperationStatus.h"
 
 #include <QDir>
 #include <QFile>

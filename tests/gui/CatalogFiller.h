@@ -2,7 +2,7 @@
 
 // Fills a catalogue file before the program starts on it.
 
-#include "app/ops/TableCreator.h"
+#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 
 #include <QString>

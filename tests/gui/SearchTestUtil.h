@@ -5,7 +5,7 @@
 
 #include "GuiTestUtil.h"
 
-#include "app/ops/TableCreator.h"
+#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 
 #include <QAbstractItemView>

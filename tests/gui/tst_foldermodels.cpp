@@ -1,7 +1,7 @@
 // The model list window: caption, connection, fitted columns, navigator.
 #include "GuiTestUtil.h"
 
-#include "app/ops/TableCreator.h"
+#include "ops/TableCreator.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
 #include "views/DBNavigator.h"

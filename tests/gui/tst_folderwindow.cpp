@@ -2,7 +2,7 @@
 // result pages, the model search and registration.
 #include "GuiTestUtil.h"
 
-#include "app/ops/TableCreator.h"
+#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
 #include "views/DBNavigator.h"

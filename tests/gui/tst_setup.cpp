@@ -1,7 +1,7 @@
 #include "GuiTestUtil.h"
 #include "TempCatalog.h"
 
-#include "app/ops/DetectionList.h"
+#include "ops/DetectionList.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/SqlStatement.h"

@@ -1,4 +1,4 @@
-#include "app/ops/InstanceLock.h"
+#include "ops/InstanceLock.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "app/ops/TableCreator.h"
+#include "ops/TableCreator.h"
 
-#include "app/ops/OperationHost.h"
+#include "ops/OperationHost.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"

@@ -1,7 +1,7 @@
-#include "app/ops/ModelDetection.h"
+#include "ops/ModelDetection.h"
 
-#include "app/ops/EventPump.h"
-#include "app/ops/OperationHost.h"
+#include "ops/EventPump.h"
+#include "ops/OperationHost.h"
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"

@@ -1,4 +1,4 @@
-#include "app/ops/Elapsed.h"
+#include "ops/Elapsed.h"
 
 QString ElapsedClock::secondsText() const {
     return ::secondsText(elapsedMs());

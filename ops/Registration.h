@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ops/OperationStatus.h"
+#include "ops/OperationStatus.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

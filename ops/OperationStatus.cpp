@@ -1,4 +1,4 @@
-#include "app/ops/OperationStatus.h"
+#include "ops/OperationStatus.h"
 
 void OperationStatus::start(const QString& runningText) {
     m_host.setStatusText(0, runningText);

@@ -1,4 +1,4 @@
-#include "app/ops/WorkTable.h"
+#include "ops/WorkTable.h"
 
 void WorkTable::clear() {
     m_header.clear();

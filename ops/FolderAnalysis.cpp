@@ -1,8 +1,8 @@
-#include "app/ops/FolderAnalysis.h"
+#include "ops/FolderAnalysis.h"
 
-#include "app/ops/EventPump.h"
-#include "app/ops/OperationHost.h"
-#include "app/ops/TableCreator.h"
+#include "ops/EventPump.h"
+#include "ops/OperationHost.h"
+#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"

@@ -1,7 +1,7 @@
-#include "app/ops/ScanRun.h"
+#include "ops/ScanRun.h"
 
-#include "app/ops/DetectionList.h"
-#include "app/ops/OperationHost.h"
+#include "ops/DetectionList.h"
+#include "ops/OperationHost.h"
 #include "scan/FilesProcess.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ops/OperationHost.h"
+#include "ops/OperationHost.h"
 
 #include <QElapsedTimer>
 

@@ -1,4 +1,4 @@
-#include "app/ops/FileSearch.h"
+#include "ops/FileSearch.h"
 
 #include "db/Catalog.h"
 #include "db/DbError.h"

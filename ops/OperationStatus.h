@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ops/Elapsed.h"
-#include "app/ops/OperationHost.h"
+#include "ops/Elapsed.h"
+#include "ops/OperationHost.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ops/Elapsed.h"
-#include "app/ops/EventPump.h"
+#include "ops/Elapsed.h"
+#include "ops/EventPump.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/ops/UpdateCheck.h"
+#include "ops/UpdateCheck.h"
 
 #include <QDir>
 #include <QFile>

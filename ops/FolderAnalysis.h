@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ops/Elapsed.h"
-#include "app/ops/WorkTable.h"
+#include "ops/Elapsed.h"
+#include "ops/WorkTable.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/ops/DetectionList.h"
+#include "ops/DetectionList.h"
 
 #include "scan/FileNameCodec.h"
 
