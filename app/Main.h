@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ops/DetectionList.h"
-#include "ops/Elapsed.h"
-#include "ops/OperationHost.h"
 #include "db/Catalog.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
+#include "ops/DetectionList.h"
+#include "ops/Elapsed.h"
+#include "ops/OperationHost.h"
 #include "scan/FilesProcess.h"
 
 #include <QMainWindow>

@@ -2,9 +2,9 @@
 // widget-free operations.
 #include "app/Main.h"
 
+#include "db/Identifier.h"
 #include "ops/FolderAnalysis.h"
 #include "ops/ModelDetection.h"
-#include "db/Identifier.h"
 #include "views/DispFolderAnal.h"
 #include "views/DispQXModel.h"
 #include "views/FolderAnal.h"

@@ -2,9 +2,9 @@
 // by ScanRun and Registration, the window parts here.
 #include "app/Main.h"
 
+#include "db/TableKinds.h"
 #include "ops/Registration.h"
 #include "ops/ScanRun.h"
-#include "db/TableKinds.h"
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"

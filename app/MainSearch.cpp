@@ -1,10 +1,10 @@
 // The keyword search on one disk and on every disk.
 #include "app/Main.h"
 
-#include "ops/FileSearch.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/TableKinds.h"
+#include "ops/FileSearch.h"
 #include "views/HDDFormUnit.h"
 
 void TMainForm::searchFile(const QString& HDD, const QString& text) {

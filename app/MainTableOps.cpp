@@ -1,9 +1,9 @@
 // Switching the browser to another disk, and deleting a disk.
 #include "app/Main.h"
 
-#include "ops/DiskTables.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "ops/DiskTables.h"
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"

@@ -1,8 +1,8 @@
 // Table creation and the table pages of the main window.
 #include "app/Main.h"
 
-#include "ops/TableCreator.h"
 #include "db/TableKinds.h"
+#include "ops/TableCreator.h"
 #include "views/HDDFormUnit.h"
 
 bool TMainForm::CreateTable(const QString& HDDName) {

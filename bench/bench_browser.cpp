@@ -14,9 +14,9 @@
 #include "BenchUtil.h"
 #include "app/Forms.h"
 #include "app/Main.h"
-#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/TableDataset.h"
+#include "ops/TableCreator.h"
 #include "views/HDDFormUnit.h"
 
 #include <QApplication>

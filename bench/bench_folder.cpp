@@ -9,13 +9,13 @@
 // across folders), or with every file name unique ("unique": every path is
 // accepted, the folder table gets as many rows as the disk).
 #include "BenchUtil.h"
+#include "db/Catalog.h"
+#include "db/SqlStatement.h"
+#include "db/TableDataset.h"
 #include "ops/FolderAnalysis.h"
 #include "ops/ModelDetection.h"
 #include "ops/OperationHost.h"
 #include "ops/TableCreator.h"
-#include "db/Catalog.h"
-#include "db/SqlStatement.h"
-#include "db/TableDataset.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,14 +9,14 @@
 //   bench_register ROOT [REPS] [WORKDIR]
 
 #include "BenchUtil.h"
+#include "db/Catalog.h"
+#include "db/SqlStatement.h"
+#include "db/TableDataset.h"
 #include "ops/DetectionList.h"
 #include "ops/OperationHost.h"
 #include "ops/Registration.h"
 #include "ops/ScanRun.h"
 #include "ops/TableCreator.h"
-#include "db/Catalog.h"
-#include "db/SqlStatement.h"
-#include "db/TableDataset.h"
 #include "scan/FilesProcess.h"
 #include "scan/Volumes.h"
 

@@ -9,14 +9,14 @@
 // screen of 40 rows read). Then the all-disk search: "AllHDDSearch" made
 // afresh and every disk's matches copied into it. Medians of REPS runs.
 #include "BenchUtil.h"
-#include "ops/FileSearch.h"
-#include "ops/OperationHost.h"
-#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
+#include "ops/FileSearch.h"
+#include "ops/OperationHost.h"
+#include "ops/TableCreator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,11 +8,11 @@
 // 0 .. ROWS-1 in walk order: paths under /media/user/NAME/ up to eight levels
 // deep, Japanese and ASCII names, blanks, apostrophes, dot-names and some
 // QX-nnn folders. The same arguments always give the same rows.
-#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/SqlStatement.h"
+#include "ops/TableCreator.h"
 
 #include <QCoreApplication>
 #include <sqlite3.h>

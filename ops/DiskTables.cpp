@@ -1,9 +1,9 @@
 #include "ops/DiskTables.h"
 
-#include "ops/OperationHost.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "ops/OperationHost.h"
 
 DiskTables::DropResult DiskTables::drop(const QString& HDD,
                                         const std::function<void()>& beforeDrop) {

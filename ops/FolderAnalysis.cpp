@@ -1,13 +1,13 @@
 #include "ops/FolderAnalysis.h"
 
-#include "ops/EventPump.h"
-#include "ops/OperationHost.h"
-#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
+#include "ops/EventPump.h"
+#include "ops/OperationHost.h"
+#include "ops/TableCreator.h"
 #include "scan/FolderUnit.h"
 #include "scan/Volumes.h"
 

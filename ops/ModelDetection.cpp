@@ -1,10 +1,10 @@
 #include "ops/ModelDetection.h"
 
-#include "ops/EventPump.h"
-#include "ops/OperationHost.h"
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
+#include "ops/EventPump.h"
+#include "ops/OperationHost.h"
 
 #include <QRegularExpression>
 

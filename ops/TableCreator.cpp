@@ -1,9 +1,9 @@
 #include "ops/TableCreator.h"
 
-#include "ops/OperationHost.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "ops/OperationHost.h"
 
 QStringList TableCreator::diskColumnLines() {
     return {QStringLiteral(" ID   INT CONSTRAINT IDX_NO PRIMARY KEY, "),

@@ -1,9 +1,9 @@
 #include "views/DBNavigator.h"
 
 #include "app/Main.h"
-#include "ops/EventPump.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
+#include "ops/EventPump.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

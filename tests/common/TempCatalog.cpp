@@ -1,7 +1,7 @@
 #include "TempCatalog.h"
 
-#include "ops/TableCreator.h"
 #include "db/SqlStatement.h"
+#include "ops/TableCreator.h"
 
 TempCatalog::TempCatalog() : m_catalog(std::make_unique<Catalog>()) {
     if (m_catalog->open(file()) == Catalog::OpenResult::Failed)

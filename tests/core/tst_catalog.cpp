@@ -1,13 +1,13 @@
 #include "FakeHost.h"
 #include "TempCatalog.h"
 
-#include "ops/TableCreator.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
 #include "db/mbd.h"
+#include "ops/TableCreator.h"
 
 #include <QCryptographicHash>
 #include <QFile>

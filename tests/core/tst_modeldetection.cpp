@@ -2,9 +2,9 @@
 #include "FakeHost.h"
 #include "TempCatalog.h"
 
+#include "db/TableDataset.h"
 #include "ops/ModelDetection.h"
 #include "ops/TableCreator.h"
-#include "db/TableDataset.h"
 
 #include <QtTest>
 

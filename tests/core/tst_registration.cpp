@@ -1,10 +1,10 @@
 #include "FakeHost.h"
 #include "TempCatalog.h"
 
-#include "ops/DetectionList.h"
-#include "ops/Registration.h"
 #include "db/DbError.h"
 #include "db/TableDataset.h"
+#include "ops/DetectionList.h"
+#include "ops/Registration.h"
 #include "scan/FileNameCodec.h"
 #include "scan/FolderUnit.h"
 #include "scan/Volumes.h"

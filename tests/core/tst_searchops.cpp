@@ -1,12 +1,12 @@
 #include "FakeHost.h"
 #include "TempCatalog.h"
 
-#include "ops/DiskTables.h"
-#include "ops/FileSearch.h"
-#include "ops/TableCreator.h"
 #include "db/DbError.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
+#include "ops/DiskTables.h"
+#include "ops/FileSearch.h"
+#include "ops/TableCreator.h"
 
 #include <QtTest>
 

@@ -2,8 +2,8 @@
 
 // Fills a catalogue file before the program starts on it.
 
-#include "ops/TableCreator.h"
 #include "db/Catalog.h"
+#include "ops/TableCreator.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,8 +5,8 @@
 
 #include "GuiTestUtil.h"
 
-#include "ops/TableCreator.h"
 #include "db/Catalog.h"
+#include "ops/TableCreator.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

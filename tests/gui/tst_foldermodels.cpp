@@ -1,9 +1,9 @@
 // The model list window: caption, connection, fitted columns, navigator.
 #include "GuiTestUtil.h"
 
-#include "ops/TableCreator.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
+#include "ops/TableCreator.h"
 #include "views/DBNavigator.h"
 #include "views/DispQXModel.h"
 

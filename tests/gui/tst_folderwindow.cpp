@@ -2,9 +2,9 @@
 // result pages, the model search and registration.
 #include "GuiTestUtil.h"
 
-#include "ops/TableCreator.h"
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
+#include "ops/TableCreator.h"
 #include "views/DBNavigator.h"
 #include "views/DiskList.h"
 #include "views/DispFolderAnal.h"

@@ -1,11 +1,11 @@
 #include "GuiTestUtil.h"
 #include "TempCatalog.h"
 
-#include "ops/DetectionList.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
+#include "ops/DetectionList.h"
 #include "views/Deletetable.h"
 #include "views/DiskList.h"
 #include "views/FolderAnal.h"
