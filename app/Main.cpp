@@ -11,6 +11,8 @@
 #include "views/Tablechange.h"
 
 #include "db/DbError.h"
+#include "ops/WorkerHost.h"
+#include "ops/WorkerThread.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -53,7 +55,7 @@ TMainForm::TMainForm(Options options, QWidget* parent)
     DataSource6 = new TableModel(this);
     // A cell typed into any grid is written under the error display.
     for (TableModel* source : {DataSource1, DataSource2, DataSource3, DataSource5, DataSource6})
-        source->setGuard([this](const std::function<void()>& write) { guard(write); });
+        source->setGuard([this](const std::function<void()>& write) { guardWrite(write); });
     buildLayout();
     FormCreate();
 }
@@ -437,10 +439,38 @@ bool TMainForm::refuseWhileOtherRuns(const QWidget* asker) {
     const bool registering =
         setup != nullptr && setup != asker && m_forms.SetupHDDfrm->cancelFlag();
     const bool analysing = folder != nullptr && folder != asker && m_forms.frmFolderAnal->isBusy();
-    if (!registering && !analysing)
+    if (!registering && !analysing && !operationRunning())
         return false;
     information(QString::fromUtf8(OtherOperationRunning));
     return true;
+}
+
+void TMainForm::guardWrite(const std::function<void()>& write) {
+    if (operationRunning()) {
+        information(QString::fromUtf8(OtherOperationRunning));
+        return;
+    }
+    guard(write);
+}
+
+void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& job) {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    };
+    const Depth depth(m_operationDepth);
+    WorkerHost host(this, *this, fCancel);
+    const QString path = databasePath();
+    runOnWorkerThread([&] {
+        Catalog catalog;
+        const Catalog::OpenResult opened = catalog.open(path);
+        if (opened != Catalog::OpenResult::Opened && opened != Catalog::OpenResult::Created)
+            throw DbError(catalog.lastError());
+        job(catalog, host);
+    });
 }
 
 void TMainForm::showError(const std::exception& error) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -110,6 +111,17 @@ public:
     // events through: a write started meanwhile is refused with a message.
     // True when it refused.
     [[nodiscard]] bool refuseWhileOtherRuns(const QWidget* asker);
+    // A write typed into a grid, the navigator or the record panel: carried
+    // out under the error display, or refused with a message while a long
+    // operation runs (its batches must never take the write with them).
+    void guardWrite(const std::function<void()>& write);
+    // Whether a long operation is running on its worker thread.
+    [[nodiscard]] bool operationRunning() const { return m_operationDepth > 0; }
+    // Runs job on a worker thread with a catalogue connection of its own and
+    // the window's side of the operation protocol; the window stays live
+    // meanwhile and this returns once the job has ended. What the job throws
+    // is thrown here.
+    void runOperation(const std::function<void(Catalog&, class WorkerHost&)>& job);
     static constexpr auto OtherOperationRunning =
         "他の処理を実行中です。終わってから操作してください。";
     void showError(const std::exception& error);
@@ -153,7 +165,7 @@ public:
     void information(const QString& text) override;
     void warning(const QString& text) override;
     [[nodiscard]] bool confirm(const QString& text) override;
-    [[nodiscard]] bool cancelRequested() const override { return fCancel; }
+    [[nodiscard]] bool cancelRequested() const override { return fCancel.load(); }
     void clearCancel() override { fCancel = false; }
     void processEvents() override;
 
@@ -170,8 +182,8 @@ public:
     // True once the catalogue opened at start-up: only then is it compacted on close.
     [[nodiscard]] bool catalogReady() const { return m_catalogReady; }
 
-    // The shared cancel flag.
-    bool fCancel = false;
+    // The shared cancel flag; worker threads read it between records.
+    std::atomic_bool fCancel{false};
     // Number of tables before a new registration.
     int FTableCount = 0;
 
@@ -240,7 +252,8 @@ private:
     void runUpdateWizard();
     void setSplashProgress(TSplash* splash, int percent);
     bool m_catalogReady = false;
-    int m_handlerDepth = 0; // guard() nesting: > 0 while a handler runs
+    int m_handlerDepth = 0;   // guard() nesting: > 0 while a handler runs
+    int m_operationDepth = 0; // runOperation() nesting
 
     // --- state of the scan and registration (app/MainRegistration.cpp) ---
     std::unique_ptr<TFilesProcess> FilesProcess1;

@@ -2,9 +2,12 @@
 // by ScanRun and Registration, the window parts here.
 #include "app/Main.h"
 
+#include "db/Identifier.h"
 #include "db/TableKinds.h"
 #include "ops/Registration.h"
 #include "ops/ScanRun.h"
+#include "ops/WorkerHost.h"
+#include "ops/WorkerThread.h"
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
@@ -14,6 +17,7 @@
 
 #include <QComboBox>
 #include <QListView>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 namespace {
@@ -30,7 +34,8 @@ void TMainForm::AutoRegistration() {
                 return FilesProcess1FileProcessCallback(Sender, FileName, Progress, Abort);
             });
     }
-    ScanRun run(*FilesProcess1, *m_detection, *this,
+    WorkerHost host(this, *this, fCancel);
+    ScanRun run(*FilesProcess1, *m_detection, host,
                 [this](const QString& caption) { setWindowTitle(caption); });
     // Saved first, so that every way out puts back the caption seen before.
     FOldcaption = windowTitle();
@@ -52,7 +57,10 @@ void TMainForm::AutoRegistration() {
         run.begin();
         AdvOfficePager1->setCurrentIndex(0);
         m_scanRun = &run;
-        run.execute(choices, FOldcaption);
+        // The walk needs no catalogue: only the walker's thread is its own.
+        ++m_operationDepth;
+        const auto depth = qScopeGuard([this] { --m_operationDepth; });
+        runOnWorkerThread([&] { run.execute(choices, FOldcaption); });
     } catch (...) {
         complete();
         throw;
@@ -95,18 +103,27 @@ void TMainForm::rebuildDiskLists(const QString& HDDName) {
 void TMainForm::RegistHDDSQL() {
     AdvOfficePager1->setCurrentIndex(0);
     const QString name = m_forms.SetupHDDfrm->getHDDName();
-    Registration reg(ADOConnection1, *this, *m_detection, *ADOTable1);
-    reg.setSelectTab([this] { SetDockTab(SetupTab); });
+    // The table is made anew on the worker's connection: the browser lets go of it first.
+    if (ADOTable1->isOpen() && sameTableName(ADOTable1->tableName(), name))
+        ADOTable1->close();
     m_regTableReady = false;
-    const Registration::Outcome outcome = reg.registNew(name);
-    FTableCount = reg.tableCountBefore();
-    m_regTableReady = outcome != Registration::Outcome::NotStarted;
-    if (outcome == Registration::Outcome::Finished || outcome == Registration::Outcome::Failed) {
-        repaint();
-        rebuildDiskLists(name);
-    }
-    if (outcome == Registration::Outcome::Finished)
-        reg.completeNew();
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        TableDataset table(catalog);
+        Registration reg(catalog, host, *m_detection, table);
+        reg.setSelectTab([&host, this] { host.onWindow([this] { SetDockTab(SetupTab); }); });
+        const Registration::Outcome outcome = reg.registNew(name);
+        FTableCount = reg.tableCountBefore();
+        m_regTableReady = outcome != Registration::Outcome::NotStarted;
+        if (outcome == Registration::Outcome::Finished ||
+            outcome == Registration::Outcome::Failed) {
+            host.onWindow([&] {
+                repaint();
+                rebuildDiskLists(name);
+            });
+        }
+        if (outcome == Registration::Outcome::Finished)
+            reg.completeNew();
+    });
 }
 
 void TMainForm::DispHDDSQL() {
@@ -151,18 +168,32 @@ void TMainForm::DispHDDSQL() {
 void TMainForm::AppendHDD() {
     AdvOfficePager1->setCurrentIndex(0);
     const QString name = m_forms.SetupHDDfrm->getHDDName();
-    Registration reg(ADOConnection1, *this, *m_detection, *ADOTable1);
-    reg.setSelectTab([this] {
-        m_forms.SetupHDDfrm->setCancelFlag(false);
-        SetDockTab(SetupTab);
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        TableDataset table(catalog);
+        Registration reg(catalog, host, *m_detection, table);
+        reg.setSelectTab([&host, this] {
+            host.onWindow([this] {
+                m_forms.SetupHDDfrm->setCancelFlag(false);
+                SetDockTab(SetupTab);
+            });
+        });
+        (void)reg.append(name);
     });
-    (void)reg.append(name);
     m_forms.SetupHDDfrm->setCancelFlag(false);
 }
 
 void TMainForm::DispAppendHDD() {
     const QString name = m_forms.SetupHDDfrm->getHDDName();
+    // The records were written on the worker's connection: the browser's
+    // dataset shows the disk with all of them.
     ADOTable1->setSortById(true);
+    if (ADOTable1->isOpen() && sameTableName(ADOTable1->tableName(), name)) {
+        ADOTable1->refresh();
+    } else if (isPlainIdentifier(name) && ADOConnection1.hasTable(name)) {
+        ADOTable1->close();
+        ADOTable1->setTableName(name);
+        ADOTable1->open();
+    }
     if (!MF) {
         // No browser yet (the catalogue held no listed disk): show the table.
         HDDTableCreate(name);

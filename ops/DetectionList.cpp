@@ -22,6 +22,14 @@ void DetectionList::appendUtf8(QByteArrayView path) {
                          static_cast<std::uint32_t>(size)});
 }
 
+void DetectionList::appendBatch(const PathBatch& batch) {
+    qsizetype offset = 0;
+    for (const std::uint32_t size : batch.sizes) {
+        appendUtf8(QByteArrayView(batch.bytes).sliced(offset, size));
+        offset += size;
+    }
+}
+
 QByteArrayView DetectionList::utf8At(int i) const {
     const Entry& e = m_entries[static_cast<size_t>(i)];
     return QByteArrayView(m_chunks[e.chunk].constData() + e.offset, e.size);

@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+// Paths found on a worker thread, handed to the list in one piece.
+struct PathBatch {
+    QByteArray bytes;                 // the paths' UTF-8, one after another
+    std::vector<std::uint32_t> sizes; // the length of each
+};
+
 // The detection list: full paths found by the last scan, the only input of
 // registration. Appends are gathered and shown in batches (flush), never one
 // view update per file. Paths are kept as UTF-8 in large shared chunks (about
@@ -20,6 +26,7 @@ public:
 
     void append(const QString& path);
     void appendUtf8(QByteArrayView path);
+    void appendBatch(const PathBatch& batch);
     // Makes the appended paths visible to views.
     void flush();
     void clear();

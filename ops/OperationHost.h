@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The only way a long operation reaches the user: the main window implements
 // it, tests fake it. Panel numbers follow the status bar (0 text, 1 progress,
 // 2 auxiliary text).
@@ -24,4 +26,11 @@ public:
 
     // Lets pending window events run (repaints, a Cancel click).
     virtual void processEvents() = 0;
+
+    // Window work of an operation (lists, captions, pages), run on the
+    // window's thread: queued after what was sent before (post), or waited
+    // for (onWindow, which throws what fn threw). A host that lives on the
+    // window's thread runs it at once.
+    virtual void post(std::function<void()> fn) { fn(); }
+    virtual void onWindow(const std::function<void()>& fn) { fn(); }
 };

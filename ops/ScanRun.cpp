@@ -4,6 +4,9 @@
 #include "ops/OperationHost.h"
 #include "scan/FilesProcess.h"
 
+#include <memory>
+#include <utility>
+
 namespace {
 // The caption and the list follow the walk this often; events run more often.
 constexpr int RefreshMs = 100;
@@ -41,13 +44,18 @@ void ScanRun::execute(const ScanChoices& choices, const QString& oldCaption) {
     // Show the running status at once; a click made meanwhile counts from the first file.
     m_host.processEvents();
     const bool ok = m_files.Execute();
-    m_list.flush();
+    refresh();
     if (!ok)
         m_host.warning(QStringLiteral("Error while processing!"));
 }
 
 bool ScanRun::fileFound(const QString& FileName, bool& Abort) {
-    m_list.append(FileName);
+    const QByteArray utf8 = FileName.toUtf8();
+    m_pending.bytes.append(utf8);
+    m_pending.sizes.push_back(static_cast<std::uint32_t>(utf8.size()));
+    ++m_found;
+    if (!m_shownFirst)
+        refresh();
     if (m_refresh.elapsed() >= RefreshMs) {
         refresh();
         m_refresh.restart();
@@ -57,14 +65,26 @@ bool ScanRun::fileFound(const QString& FileName, bool& Abort) {
 }
 
 void ScanRun::refresh() {
-    m_list.flush();
-    if (m_setCaption)
-        m_setCaption(m_oldCaption + QStringLiteral("  Processed: ") +
-                     QString::number(m_list.count()));
+    auto batch = std::make_shared<PathBatch>(std::exchange(m_pending, {}));
+    const QString caption =
+        m_oldCaption + QStringLiteral("  Processed: ") + QString::number(m_found);
+    auto show = [list = &m_list, batch, caption, setCaption = m_setCaption] {
+        list->appendBatch(*batch);
+        list->flush();
+        if (setCaption)
+            setCaption(caption);
+    };
+    // The first file is shown before the walk goes on, later ones as they come.
+    if (!m_shownFirst) {
+        m_shownFirst = true;
+        m_host.onWindow(show);
+    } else {
+        m_host.post(std::move(show));
+    }
 }
 
 void ScanRun::finish() {
-    m_host.setStatusText(0, finalStatus(m_list.count(), m_clock.secondsText()));
+    m_host.setStatusText(0, finalStatus(m_found, m_clock.secondsText()));
     m_host.information(m_host.cancelRequested() ? QStringLiteral("自動Scanがキャンセルされました")
                                                 : QStringLiteral("自動Scanが終了しました"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ops/DetectionList.h"
 #include "ops/Elapsed.h"
 #include "ops/EventPump.h"
 
@@ -9,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-class DetectionList;
 class OperationHost;
 class TFilesProcess;
 
@@ -46,12 +46,16 @@ public:
     [[nodiscard]] static QString finalStatus(int count, const QString& seconds);
 
 private:
+    // Hands the paths found since the last call to the list and shows the count.
     void refresh();
 
     TFilesProcess& m_files;
     DetectionList& m_list;
     OperationHost& m_host;
     CaptionSetter m_setCaption;
+    PathBatch m_pending;
+    int m_found = 0;
+    bool m_shownFirst = false;
     QString m_oldCaption;
     ElapsedClock m_clock;
     std::optional<EventPump> m_pump;

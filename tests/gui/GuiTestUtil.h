@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // Answers every message box that opens: records its text and presses the
@@ -52,6 +53,18 @@ private:
     QTimer m_timer;
     QList<QPointer<QMessageBox>> m_seen;
 };
+
+// Runs action the first time sender emits signal. A long operation waits for
+// the window when it shows its first file or enters progress mode, so an
+// action hooked there is taken while the operation is known to be running.
+template <class Sender, class Signal>
+void onceOn(Sender* sender, Signal signal, std::function<void()> action) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(sender, signal, sender, [connection, action] {
+        QObject::disconnect(*connection);
+        action();
+    });
+}
 
 // A started application on a catalogue in a temporary folder.
 struct AppFixture {

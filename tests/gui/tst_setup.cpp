@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -309,8 +310,8 @@ void TestSetup::cancelStopsTheScanAndSecondStartIsIgnored() {
     start();
     typeName(QStringLiteral("Big"));
     chooseFolder(m_big.path());
-    // Clicks made while the scan runs, as soon as it lets events through.
-    QTimer::singleShot(0, this, [this] {
+    // Clicks made while the scan runs, as soon as its first file shows.
+    onceOn(&main().detectionList(), &QAbstractItemModel::rowsInserted, [this] {
         click(setup().OKBtn);
         click(setup().registBtn);
         click(setup().CancelBtn);
@@ -336,7 +337,7 @@ void TestSetup::cancelStopsTheRegistration() {
     chooseFolder(m_big.path());
     click(setup().OKBtn);
     QCOMPARE(main().detectionList().count(), m_bigCount);
-    QTimer::singleShot(0, this, [this] {
+    onceOn(main().StatusPanel1, &QStackedWidget::currentChanged, [this] {
         click(setup().registBtn);
         click(setup().CancelBtn);
     });
@@ -359,7 +360,7 @@ void TestSetup::errorElsewhereKeepsTheRegistrationBusy() {
     typeName(QStringLiteral("Big"));
     chooseFolder(m_big.path());
     click(setup().OKBtn);
-    QTimer::singleShot(0, this, [this] {
+    onceOn(main().StatusPanel1, &QStackedWidget::currentChanged, [this] {
         // A handler of another window fails while the registration runs
         // (an edit in the browser, say): the registration stays busy.
         main().guard([] { throw DbError(QStringLiteral("編集できません")); });
@@ -445,7 +446,8 @@ void TestSetup::driveModeWalksTheChosenVolume() {
     Q_EMIT drives->activated(i);
     QCOMPARE(setup().GroupBox2->title(), QStringLiteral("/"));
     typeName(QStringLiteral("Root"));
-    QTimer::singleShot(0, this, [this] { click(setup().CancelBtn); });
+    onceOn(&main().detectionList(), &QAbstractItemModel::rowsInserted,
+           [this] { click(setup().CancelBtn); });
     click(setup().OKBtn);
     QCOMPARE(setup().getregistMode(), 0);
     QCOMPARE(setup().getDrivename(), QStringLiteral("/"));
