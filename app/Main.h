@@ -149,6 +149,9 @@ public:
     void searchFile(const QString& HDD, const QString& text);
     void releaseFilter();
     void searchFileAll(const QString& HDD, const QString& text);
+    // The all-disk search's copying, every disk in turn on a worker thread,
+    // with the progress bar; the result page is read once at the end.
+    void searchAllDisks(const QStringList& disks, const QString& text);
 
     // --- folder analysis and models -----------------------------------------
     void FolderAnalysys(const QString& HDD);

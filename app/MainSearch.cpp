@@ -5,6 +5,7 @@
 #include "db/Identifier.h"
 #include "db/TableKinds.h"
 #include "ops/FileSearch.h"
+#include "ops/WorkerHost.h"
 #include "views/HDDFormUnit.h"
 
 void TMainForm::searchFile(const QString& HDD, const QString& text) {
@@ -14,7 +15,16 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
     // of what it shows.
     if (!ADOConnection1.hasTable(HDD))
         throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(HDD));
-    FileSearch::filterDisk(*ADOTable1, HDD, text);
+    // The rows are found on a worker thread; the browser then opens on them.
+    const bool byId = ADOTable1->sortById();
+    std::vector<qint64> keys;
+    runOperation([&](Catalog& catalog, WorkerHost&) {
+        TableDataset found(catalog);
+        found.setSortById(byId);
+        FileSearch::filterDisk(found, HDD, text);
+        keys = found.takeRowKeys();
+    });
+    FileSearch::filterDisk(*ADOTable1, HDD, text, std::move(keys));
     if (MF.isNull()) {
         // No disk browser left (every disk was deleted before this one was
         // registered): give the results one.
@@ -42,6 +52,34 @@ void TMainForm::searchFileAll(const QString& HDD, const QString& text) {
     Fid = search.nextResultId();
     search.copyMatches(HDD, text, Fid);
     // The rows were written behind the result dataset's back.
+    if (ADOTable5->isOpen() && sameTableName(ADOTable5->tableName(), AllHDDSearchTable)) {
+        ADOTable5->refresh();
+        if (!MF2.isNull())
+            MF2->setRecoreCount(ADOTable5->recordCount());
+    }
+    SetDockTab(QStringLiteral("検索"));
+}
+
+void TMainForm::searchAllDisks(const QStringList& disks, const QString& text) {
+    if (text.isEmpty())
+        return;
+    setProgressMode(true);
+    setProgress(0);
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        FileSearch search(catalog);
+        // Numbering goes on from the rows already there: 0 in the table made
+        // afresh for this search, consecutive across the disks.
+        int fid = search.nextResultId();
+        for (qsizetype i = 0; i < disks.size(); ++i) {
+            search.copyMatches(disks.at(i), text, fid);
+            host.setProgress(static_cast<int>((i + 1) * 100 / disks.size()));
+        }
+        Fid = fid;
+    });
+    setProgress(0);
+    setProgressMode(false);
+    // The rows were written on the worker's connection: the result page
+    // reads them once, at the end.
     if (ADOTable5->isOpen() && sameTableName(ADOTable5->tableName(), AllHDDSearchTable)) {
         ADOTable5->refresh();
         if (!MF2.isNull())

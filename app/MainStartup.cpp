@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/TableKinds.h"
 #include "db/mbd.h"
+#include "ops/WorkerThread.h"
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
@@ -107,8 +108,14 @@ void TMainForm::FormClose() {
     if (!m_catalogReady)
         return;
     try {
-        compactCatalogFile(databasePath(),
-                           QDir(m_options.folder).filePath(QStringLiteral("temp.mdb")));
+        // On a worker thread, so the window repaints and says what it does;
+        // nothing in it can be used meanwhile.
+        setEnabled(false);
+        setStatusText(0, QStringLiteral(" カタログを最適化しています..... "));
+        const QString path = databasePath();
+        const QString temporary = QDir(m_options.folder).filePath(QStringLiteral("temp.mdb"));
+        runOnWorkerThread([&] { compactCatalogFile(path, temporary); });
+        setStatusText(0, QString());
     } catch (const DbError& e) {
         // The catalogue is untouched; the program still closes, or a
         // catalogue in a read-only folder could never be closed.

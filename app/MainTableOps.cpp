@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "ops/DiskTables.h"
+#include "ops/WorkerHost.h"
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
@@ -65,7 +66,11 @@ void TMainForm::DeleteTable(const QString& HDD) {
             releasedBrowser = true;
         }
     };
-    const DiskTables::DropResult result = DiskTables(ADOConnection1, *this).drop(HDD, release);
+    // Dropped on a worker thread: a large table takes a while to free.
+    DiskTables::DropResult result = DiskTables::DropResult::Failed;
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        result = DiskTables(catalog, host).drop(HDD, [&] { host.onWindow(release); });
+    });
     if (result == DiskTables::DropResult::Cancelled) {
         SetDockTab(tab);
         return;

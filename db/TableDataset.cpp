@@ -126,10 +126,35 @@ void TableDataset::open() {
             QStringLiteral("列 %1 がテーブル %2 にありません。").arg(m_filterColumn, m_table));
     }
     m_state = State::Browse;
-    loadRowKeys();
+    if (m_givenKeys) {
+        dropCache();
+        m_stale = false;
+        m_rowids = std::move(*m_givenKeys);
+        m_givenKeys.reset();
+    } else {
+        loadRowKeys();
+    }
     m_current = m_rowids.empty() ? -1 : 0;
     m_eof = m_rowids.empty();
     emitReset();
+}
+
+void TableDataset::openWithRowKeys(std::vector<qint64> rowids) {
+    close();
+    m_givenKeys = std::move(rowids);
+    try {
+        open();
+    } catch (...) {
+        m_givenKeys.reset();
+        throw;
+    }
+}
+
+std::vector<qint64> TableDataset::takeRowKeys() {
+    std::vector<qint64> keys = std::move(m_rowids);
+    m_rowids.clear();
+    close();
+    return keys;
 }
 
 void TableDataset::close() {

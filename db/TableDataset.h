@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Catalog;
@@ -31,6 +32,11 @@ public:
     // Opens the named table; throws DbError when the name is not a plain
     // identifier or the table does not exist. Opening an open dataset does nothing.
     void open();
+    // Opens with row keys found on another connection (a worker's) for this
+    // dataset's table, filter and order, instead of reading them itself.
+    void openWithRowKeys(std::vector<qint64> rowids);
+    // The keys of the visible rows, moved out; the dataset is closed.
+    [[nodiscard]] std::vector<qint64> takeRowKeys();
     void close();
     [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
     [[nodiscard]] State state() const { return m_state; }
@@ -122,7 +128,8 @@ private:
     QString m_filterPattern;
     bool m_filtered = false;
 
-    mutable std::vector<qint64> m_rowids; // keys of the visible rows, in order
+    mutable std::vector<qint64> m_rowids;           // keys of the visible rows, in order
+    std::optional<std::vector<qint64>> m_givenKeys; // for openWithRowKeys
     mutable bool m_stale = false;
     int m_current = -1;
     bool m_eof = false;

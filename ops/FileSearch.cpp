@@ -41,6 +41,16 @@ void FileSearch::filterDisk(TableDataset& dataset, const QString& table, const Q
     dataset.open();
 }
 
+void FileSearch::filterDisk(TableDataset& dataset, const QString& table, const QString& keyword,
+                            std::vector<qint64> rowKeys) {
+    dataset.close();
+    dataset.setFiltered(false);
+    dataset.setFilter(QStringLiteral("path"), filterPattern(keyword));
+    dataset.setFiltered(true);
+    dataset.setTableName(table);
+    dataset.openWithRowKeys(std::move(rowKeys));
+}
+
 int FileSearch::copyMatches(const QString& table, const QString& keyword, int& fid) {
     if (!isPlainIdentifier(table) || !m_catalog.hasTable(table))
         throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(table));

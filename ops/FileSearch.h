@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class Catalog;
 class TableDataset;
 
@@ -18,6 +20,10 @@ public:
     // Opens `table` in `dataset` with the keyword filter on. The filter is set
     // before opening, so the table is read once, matching rows only.
     static void filterDisk(TableDataset& dataset, const QString& table, const QString& keyword);
+    // The same with the matching rows' keys already found (on a worker's
+    // connection, by filterDisk on a dataset of the same order).
+    static void filterDisk(TableDataset& dataset, const QString& table, const QString& keyword,
+                           std::vector<qint64> rowKeys);
 
     // Copies the records of disk table `table` whose path holds the keyword
     // into "AllHDDSearch", in stored order, numbering them fid, fid+1, ...;

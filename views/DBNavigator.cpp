@@ -153,7 +153,7 @@ void DBNavigator::followGrid(int row) {
         TableDataset* ds = dataset();
         if (ds == nullptr || !ds->isOpen())
             return;
-        m_main.guard([&] {
+        m_main.guardWrite([&] {
             if (postPending(*ds))
                 Q_EMIT actionDone(Post);
             ds->setCurrentRow(row);
@@ -196,10 +196,17 @@ void DBNavigator::click(Button b) {
     TableDataset* ds = dataset();
     if (ds == nullptr || !ds->isOpen() || b == ButtonCount)
         return;
-    m_main.guard([&] {
+    // Anything that writes (a pending edit posted by a move included) waits
+    // until no long operation runs.
+    const bool writes = isEditing(*ds) || b == Insert || b == Delete || b == Edit || b == Post;
+    const auto action = [&] {
         run(b, *ds);
         Q_EMIT actionDone(b);
-    });
+    };
+    if (writes)
+        m_main.guardWrite(action);
+    else
+        m_main.guard(action);
     syncGridFromDataset();
     updateButtons();
 }

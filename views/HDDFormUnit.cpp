@@ -62,7 +62,7 @@ TformHDD::TformHDD(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     setObjectName(QStringLiteral("formHDD"));
     setWindowTitle(QStringLiteral("formHDD"));
     m_binder = new RecordBinder(this);
-    m_binder->setGuard([this](const std::function<void()>& f) { m_main.guard(f); });
+    m_binder->setGuard([this](const std::function<void()>& f) { m_main.guardWrite(f); });
     buildLayout();
     fillDrives();
 }

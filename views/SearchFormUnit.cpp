@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -139,10 +140,14 @@ void TSearchFrm::TableComboChange() {
 }
 
 void TSearchFrm::btnSearchClick() {
+    if (m_searching)
+        return;
     m_main.guard([this] {
         const QString keyword = edtSearch->text();
         if (keyword.isEmpty())
             return;
+        m_searching = true;
+        const auto idle = qScopeGuard([this] { m_searching = false; });
         search(keyword);
     });
 }
@@ -165,17 +170,7 @@ void TSearchFrm::search(const QString& keyword) {
         m_main.searchFile(FTName, keyword);
     } else {
         m_main.AllHDDTableCreate(QString::fromLatin1(AllHDDSearchTable));
-        // Progress disk by disk; the window repaints between disks but takes
-        // no input while rows are being copied.
-        m_main.setProgressMode(true);
-        m_main.setProgress(0);
-        for (qsizetype i = 0; i < disks.size(); ++i) {
-            m_main.searchFileAll(disks.at(i), keyword);
-            m_main.setProgress(static_cast<int>((i + 1) * 100 / disks.size()));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        m_main.setProgress(0);
-        m_main.setProgressMode(false);
+        m_main.searchAllDisks(disks, keyword);
         // The results come to the front (the newest of the result pages).
         m_main.activatePage(QString::fromLatin1(AllHDDSearchTable));
     }

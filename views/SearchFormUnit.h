@@ -48,6 +48,7 @@ public:
     QToolButton* btnClear = nullptr;
 
 private:
+    bool m_searching = false; // a search is running: the buttons are inert
     void search(const QString& keyword);
 
     TMainForm& m_main;
