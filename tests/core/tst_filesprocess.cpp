@@ -548,17 +548,19 @@ void TestFilesProcess::deepTreeWithFewDescriptors_data() {
 void TestFilesProcess::deepTreeWithFewDescriptors() {
     QFETCH(int, free);
     QFETCH(bool, complete);
-    // Every level holds a deeper folder d, a folder e with a file x and a
+    // Every level holds a deeper folder d (its name not UTF-8, so a folder
+    // opened again goes by its exact bytes), a folder e with a file x and a
     // file f: leaving a level and coming back to it for e is what a walk
     // that holds few folders open must get right.
     const int depth = 40;
+    const QByteArray d("d\x8E/");
     TempTree tmp;
     QStringList expected;
     for (int level = depth; level >= 0; --level) {
-        const QString prefix = QStringLiteral("d/").repeated(level);
-        makeFile(tmp.path(), (prefix + QStringLiteral("e/x")).toUtf8());
-        makeFile(tmp.path(), (prefix + QStringLiteral("f")).toUtf8());
-        expected << prefix + QStringLiteral("e/x") << prefix + QStringLiteral("f");
+        const QByteArray prefix = d.repeated(level);
+        makeFile(tmp.path(), prefix + "e/x");
+        makeFile(tmp.path(), prefix + "f");
+        expected << decodeFileName(prefix + "e/x") << decodeFileName(prefix + "f");
     }
     const int openBefore = openDescriptors();
     int peak = openBefore;
@@ -582,7 +584,8 @@ void TestFilesProcess::deepTreeWithFewDescriptors() {
     } else {
         QCOMPARE(run.files(), QStringList{"f"});
         const QString reason = errorText(EMFILE);
-        QCOMPARE(run.unreadableText(tmp.path()), QStringList({"d/: " + reason, "e/: " + reason}));
+        QCOMPARE(run.unreadableText(tmp.path()),
+                 QStringList({decodeFileName(d) + ": " + reason, "e/: " + reason}));
     }
 }
 
