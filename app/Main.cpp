@@ -157,7 +157,8 @@ void TMainForm::buildLayout() {
     StatusPanel1->addWidget(StatusPanel1Progress);
     StatusPanel2 = new QLabel(this);
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
-    StatusPanel2->setFixedWidth(130);
+    // 130 pixels, wider when a text needs it (the count of unreadable folders).
+    StatusPanel2->setMinimumWidth(130);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addPermanentWidget(StatusPanel0);
     statusBar()->addPermanentWidget(StatusPanel1);

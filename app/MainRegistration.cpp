@@ -54,6 +54,9 @@ void TMainForm::AutoRegistration() {
         const ScanChoices choices{setup->getregistMode(), setup->getDrivename(), setup->getpath(),
                                   setup->getFilter()};
         setup->setRegistFlag(false);
+        // A count of unreadable folders belongs to the scan that showed it.
+        if (statusText(2).startsWith(ScanRun::unreadableStatus(0).chopped(1)))
+            setStatusText(2, QString());
         run.begin();
         AdvOfficePager1->setCurrentIndex(0);
         m_scanRun = &run;

@@ -1,5 +1,7 @@
-// Times a counting-only Execute and Count against `find ROOT -type f`, side
-// by side in each repetition, and reports medians, ratios and peak memory.
+// Times a counting-only Execute and Count against
+// `find ROOT -name '.*' -prune -o -type f -print` (hidden folders pruned, as
+// the walker does), side by side in each repetition, and reports medians,
+// ratios and peak memory.
 //
 //   bench_walk ROOT [REPS]
 
@@ -22,15 +24,21 @@ extern char** environ;
 
 namespace {
 
-// find ROOT -type f > /dev/null, spawned without a shell.
+// find ROOT -name '.*' -prune -o -type f -print > /dev/null, spawned without a shell.
 double timeFind(const char* root) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     char find[] = "find";
+    char name[] = "-name";
+    char dotted[] = ".*";
+    char prune[] = "-prune";
+    char orr[] = "-o";
     char type[] = "-type";
     char f[] = "f";
-    char* argv[] = {find, const_cast<char*>(root), type, f, nullptr};
+    char print[] = "-print";
+    char* argv[] = {find,   const_cast<char*>(root), name, dotted, prune, orr, type, f, print,
+                    nullptr};
     QElapsedTimer t;
     t.start();
     pid_t pid = 0;

@@ -83,8 +83,15 @@ void ScanRun::refresh() {
     }
 }
 
+QString ScanRun::unreadableStatus(qsizetype count) {
+    return QStringLiteral("読めなかったフォルダー: ") + QString::number(count);
+}
+
 void ScanRun::finish() {
     m_host.setStatusText(0, finalStatus(m_found, m_clock.secondsText()));
+    // Only a walk that missed folders says so; otherwise the panel keeps what it had.
+    if (const qsizetype unreadable = m_files.UnreadableCount(); unreadable > 0)
+        m_host.setStatusText(2, unreadableStatus(unreadable));
     m_host.information(m_host.cancelRequested() ? QStringLiteral("自動Scanがキャンセルされました")
                                                 : QStringLiteral("自動Scanが終了しました"));
 }

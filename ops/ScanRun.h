@@ -39,11 +39,13 @@ public:
     // The per-file callback: appends the path, refreshes the caption a few
     // times a second, lets events run and answers the cancel flag.
     bool fileFound(const QString& FileName, bool& Abort);
-    // Final status text and the closing message.
+    // Final status text, the count of folders the walk could not read (panel
+    // 2, when there were any) and the closing message.
     void finish();
 
     [[nodiscard]] static QString withSlash(const QString& path);
     [[nodiscard]] static QString finalStatus(int count, const QString& seconds);
+    [[nodiscard]] static QString unreadableStatus(qsizetype count);
 
 private:
     // Hands the paths found since the last call to the list and shows the count.

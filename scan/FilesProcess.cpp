@@ -6,6 +6,7 @@
 #include "scan/Wildcard.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +17,21 @@
 namespace {
 
 constexpr std::size_t dentsSize = 64 * 1024;
+
+// Folders held open at once along the walked path. Deeper trees re-open a
+// folder by its path when the walk returns to it, which is rare enough not
+// to show, while a bounded count keeps descriptors for everything else.
+constexpr std::size_t maxOpenFolders = 16;
+
+// A folder that is no longer there (or is no longer a folder) vanished
+// during the walk; it was not unreadable.
+bool vanished(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+bool outOfDescriptors(int error) {
+    return error == EMFILE || error == ENFILE;
+}
 
 enum class Kind : quint8 { Folder, File, FolderLink };
 
@@ -47,6 +63,9 @@ struct TFilesProcess::Level {
     std::vector<char> names;
     std::vector<Entry> entries;
     QString dirText; // the folder's full path with its trailing '/'
+    FdGuard fd;      // open while its subfolders are opened, unless closed to save descriptors
+    dev_t dev = 0;   // identity, checked when the folder is opened again by path
+    ino_t ino = 0;
 };
 
 TFilesProcess::TFilesProcess() = default;
@@ -73,6 +92,7 @@ bool TFilesProcess::Execute() {
     bool result = false;
     fFileCount = 0;
     fCancel = false;
+    fUnreadable.clear();
     try {
         for (const QString& root : rootList())
             RecurseProcess(root, fCriteria, fRecurse);
@@ -90,6 +110,7 @@ qint64 TFilesProcess::Count() {
     qint64 result = 0;
     fFileCount = 0;
     fCancel = false;
+    fUnreadable.clear();
     try {
         for (const QString& root : rootList())
             CountFiles(root, fCriteria, fRecurse);
@@ -114,19 +135,39 @@ qint64 TFilesProcess::walkRoot(const QString& dirPath, const QString& criteria, 
     QString dir = dirPath;
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    const FdGuard fd(openLongPath(encodeFileName(dir), O_RDONLY | O_DIRECTORY));
-    if (!fd.valid())
-        return 0; // a root that is missing or unreadable yields nothing
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
+    const int fd = openLongPath(encodeFileName(dir), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        // A missing root yields nothing; one that is there but unreadable is noted.
+        if (!vanished(errno))
+            noteUnreadable(dir, errno);
         return 0;
+    }
+    Level& root = levelAt(0);
+    root.fd.reset(fd);
+    m_openLevels = 1;
+    m_maxOpenLevels = maxOpenFolders;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        noteUnreadable(dir, errno);
+        closeAllLevels();
+        return 0;
+    }
+    root.dev = st.st_dev;
+    root.ino = st.st_ino;
+    root.dirText = dir;
     if (!m_dents)
         m_dents = std::make_unique<char[]>(dentsSize);
     m_matcher = std::make_unique<WildcardMatcher>(criteria);
     m_recurse = recurse;
     m_counting = counting;
-    levelAt(0).dirText = dir;
-    return walkFolder(fd.get(), st.st_dev, 0);
+    try {
+        const qint64 found = walkFolder(st.st_dev, 0);
+        closeAllLevels();
+        return found;
+    } catch (...) {
+        closeAllLevels();
+        throw;
+    }
 }
 
 TFilesProcess::Level& TFilesProcess::levelAt(std::size_t depth) {
@@ -135,13 +176,91 @@ TFilesProcess::Level& TFilesProcess::levelAt(std::size_t depth) {
     return *m_levels[depth];
 }
 
-void TFilesProcess::readFolder(int dirfd, Level& level) {
+void TFilesProcess::noteUnreadable(const QString& path, int error) {
+    fUnreadable.append({path, errnoText(error)});
+}
+
+void TFilesProcess::closeLevel(Level& level) {
+    if (!level.fd.valid())
+        return;
+    level.fd.reset();
+    --m_openLevels;
+}
+
+void TFilesProcess::closeAllLevels() {
+    for (const std::unique_ptr<Level>& level : m_levels)
+        level->fd.reset();
+    m_openLevels = 0;
+}
+
+// Closes the open folder nearest the root above depth; false when none is.
+bool TFilesProcess::closeShallowest(std::size_t depth) {
+    for (std::size_t d = 0; d < depth; ++d) {
+        if (m_levels[d]->fd.valid()) {
+            closeLevel(*m_levels[d]);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TFilesProcess::reopen(Level& level) {
+    const int fd = openLongPath(encodeFileName(level.dirText), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != level.dev || st.st_ino != level.ino) {
+        // Moved or replaced since it was read: what is at its path now is
+        // another folder, not to be walked in its place.
+        ::close(fd);
+        errno = ENOENT;
+        return false;
+    }
+    level.fd.reset(fd);
+    ++m_openLevels;
+    return true;
+}
+
+// Opens subfolder name of the folder at depth, within the descriptor bound.
+// -1 with errno set on failure.
+int TFilesProcess::openSubfolder(std::size_t depth, const char* name) {
+    Level& parent = *m_levels[depth];
+    for (;;) {
+        // Room for the subfolder, and for its parent if that was closed.
+        const std::size_t needed = parent.fd.valid() ? 1 : 2;
+        while (m_openLevels + needed > m_maxOpenLevels && closeShallowest(depth)) {
+        }
+        if (!parent.fd.valid() && !reopen(parent))
+            return -1;
+        const int fd =
+            ::openat(parent.fd.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ++m_openLevels;
+            return fd;
+        }
+        const int error = errno;
+        // Out of descriptors: hold fewer from now on, and try again once one
+        // of ours is given back.
+        if (!outOfDescriptors(error) || !closeShallowest(depth)) {
+            errno = error;
+            return -1;
+        }
+        m_maxOpenLevels = std::max<std::size_t>(2, m_openLevels + 1);
+    }
+}
+
+// Reads a folder's entries in name order; 0, or the errno of a read that
+// failed part-way (what came before it is kept).
+int TFilesProcess::readFolder(int dirfd, Level& level) {
     level.names.clear();
     level.entries.clear();
+    int error = 0;
     for (;;) {
         const ssize_t n = ::getdents64(dirfd, m_dents.get(), dentsSize);
+        if (n < 0)
+            error = errno;
         if (n <= 0)
-            break; // end, or the folder vanished or failed mid-read: keep what came
+            break;
         for (ssize_t pos = 0; pos < n;) {
             const auto* d = reinterpret_cast<const dirent64*>(m_dents.get() + pos);
             pos += d->d_reclen;
@@ -189,43 +308,59 @@ void TFilesProcess::readFolder(int dirfd, Level& level) {
         // Equal but for letter case: a fixed order all the same.
         return std::strcmp(base + a.offset, base + b.offset) < 0;
     });
+    return error;
 }
 
-qint64 TFilesProcess::walkFolder(int dirfd, dev_t dev, std::size_t depth) {
-    readFolder(dirfd, levelAt(depth));
+// Walks the folder at depth, whose descriptor is open on entry; it is closed
+// on the way out.
+qint64 TFilesProcess::walkFolder(dev_t dev, std::size_t depth) {
+    // Levels are held by pointer, so references stay valid as deeper ones are added.
+    Level& level = *m_levels[depth];
+    const int readError = readFolder(level.fd.get(), level);
+    if (readError != 0 && !vanished(readError))
+        noteUnreadable(level.dirText, readError);
     qint64 local = 0;
     if (m_recurse) {
-        const std::size_t count = levelAt(depth).entries.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (fCancel)
+        for (std::size_t i = 0; i < level.entries.size(); ++i) {
+            if (fCancel) {
+                closeLevel(level);
                 return 0;
-            // Re-fetched each time: deeper levels may grow m_levels.
-            Level& level = *m_levels[depth];
+            }
             const Entry e = level.entries[i];
             const char* name = level.names.data() + e.offset;
             if (e.kind != Kind::Folder || name[0] == '.')
                 continue; // hidden folders are not entered
-            const FdGuard sub(
-                ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!sub.valid())
-                continue; // vanished, unreadable, or replaced by a link
-            struct statx sx {};
-            if (::statx(sub.get(), "", AT_EMPTY_PATH, STATX_TYPE, &sx) != 0)
+            Level& child = levelAt(depth + 1);
+            child.dirText = level.dirText;
+            appendDecodedFileName(child.dirText, QByteArrayView(name, e.length));
+            child.dirText += QLatin1Char('/');
+            const int fd = openSubfolder(depth, name);
+            if (fd < 0) {
+                // Vanished, or replaced by a link (ELOOP under O_NOFOLLOW): not unreadable.
+                if (!vanished(errno) && errno != ELOOP)
+                    noteUnreadable(child.dirText, errno);
                 continue;
+            }
+            child.fd.reset(fd);
+            struct statx sx {};
+            if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &sx) != 0) {
+                noteUnreadable(child.dirText, errno);
+                closeLevel(child);
+                continue;
+            }
             const dev_t subDev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
             const bool mountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                                    (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-            if (subDev != dev || mountRoot)
-                continue; // another volume: catalogued on its own
-            Level& child = levelAt(depth + 1);
-            const Level& self = *m_levels[depth];
-            child.dirText = self.dirText;
-            appendDecodedFileName(child.dirText, QByteArrayView(name, e.length));
-            child.dirText += QLatin1Char('/');
-            local += walkFolder(sub.get(), dev, depth + 1);
+            if (subDev != dev || mountRoot) {
+                closeLevel(child); // another volume: catalogued on its own
+                continue;
+            }
+            child.dev = subDev;
+            child.ino = sx.stx_ino;
+            local += walkFolder(dev, depth + 1);
         }
     }
-    const Level& level = *m_levels[depth];
+    closeLevel(level);
     for (const Entry& e : level.entries) {
         if (fCancel)
             break;

@@ -49,6 +49,12 @@ private:
 
 class TFilesProcess;
 
+// A folder whose entries a walk could not read, or not all of them.
+struct UnreadableFolder {
+    QString path;   // full path with its trailing '/', in the form of FileName
+    QString reason; // the system's error text, e.g. "Permission denied"
+};
+
 // Both return values are ignored; Abort refers to the component's stop flag.
 using TFileProcessCallback = std::function<bool(TFilesProcess* Sender, const QString& FileName,
                                                 qint64 Progress, bool& Abort)>;
@@ -64,6 +70,14 @@ using TNotifyEvent = std::function<void(TFilesProcess* Sender)>;
 // another file system is mounted are not entered; every entry that is not
 // a folder is reported as a file and never opened. FileName texts carry
 // names that are not UTF-8 in the reversible form of FileNameCodec.h.
+//
+// A folder's entries are read whole and sorted before its subfolders are
+// walked, and at most a fixed number of folders are held open at once (fewer
+// when the process runs short of descriptors): a folder closed on the way
+// down is opened again by its path, and checked to be the same folder, when
+// the walk comes back to it. Folders that cannot be opened or whose reading
+// fails part-way are listed in UnreadableFolders(); a folder that vanished
+// during the walk is not.
 class TFilesProcess {
 public:
     TFilesProcess();
@@ -104,6 +118,11 @@ public:
     // One root for Count: Progress is the running total of the pass.
     qint64 CountFiles(const QString& DirPath, const QString& Criteria, bool Recurse);
 
+    // Folders the last Execute or Count could not read (a root included),
+    // in the order met.
+    [[nodiscard]] qsizetype UnreadableCount() const { return fUnreadable.size(); }
+    [[nodiscard]] const QList<UnreadableFolder>& UnreadableFolders() const { return fUnreadable; }
+
     // The roots a run walks: Path alone, or every volume of a kind in MediaTypes.
     [[nodiscard]] QStringList rootList() const;
     [[nodiscard]] static QStringList rootsOf(const QList<VolumeInfo>& volumes,
@@ -114,9 +133,15 @@ private:
     struct Level;
 
     qint64 walkRoot(const QString& dirPath, const QString& criteria, bool recurse, bool counting);
-    qint64 walkFolder(int dirfd, dev_t dev, std::size_t depth);
-    void readFolder(int dirfd, Level& level);
+    qint64 walkFolder(dev_t dev, std::size_t depth);
+    [[nodiscard]] int readFolder(int dirfd, Level& level);
     Level& levelAt(std::size_t depth);
+    [[nodiscard]] int openSubfolder(std::size_t depth, const char* name);
+    [[nodiscard]] bool reopen(Level& level);
+    [[nodiscard]] bool closeShallowest(std::size_t depth);
+    void closeLevel(Level& level);
+    void closeAllLevels();
+    void noteUnreadable(const QString& path, int error);
 
     QString fPath;
     qint64 fFileCount = 0;
@@ -127,6 +152,7 @@ private:
     TFileProcessCallback fFileProcessCallback;
     TFileCountProgressCallback fFileCountProgressCallback;
     TNotifyEvent fOnProcessingFinished;
+    QList<UnreadableFolder> fUnreadable;
 
     // State of the walk in progress; buffers are kept per depth and reused,
     // so a walk allocates per folder level, not per file.
@@ -136,4 +162,7 @@ private:
     QString m_fileName;
     bool m_recurse = true;
     bool m_counting = false;
+    // Levels whose descriptor is open, and how many may be at once.
+    std::size_t m_openLevels = 0;
+    std::size_t m_maxOpenLevels = 0;
 };

@@ -2,12 +2,24 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 FdGuard::~FdGuard() {
+    reset();
+}
+
+void FdGuard::reset(int fd) {
     if (m_fd >= 0)
         ::close(m_fd);
+    m_fd = fd;
+}
+
+QString errnoText(int error) {
+    char buffer[256];
+    // The GNU strerror_r: returns the text, in buffer or in a static table.
+    return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <sys/stat.h>
 
@@ -15,6 +16,8 @@ public:
     ~FdGuard();
     [[nodiscard]] int get() const { return m_fd; }
     [[nodiscard]] bool valid() const { return m_fd >= 0; }
+    // Closes the descriptor held, if any, and takes fd.
+    void reset(int fd = -1);
 
 private:
     int m_fd;
@@ -26,3 +29,6 @@ private:
 
 // stat() (links followed) that also reaches paths longer than PATH_MAX.
 [[nodiscard]] bool statLongPath(const QByteArray& path, struct stat& st);
+
+// The system's text for an errno value; safe on any thread.
+[[nodiscard]] QString errnoText(int error);

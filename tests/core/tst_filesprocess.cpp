@@ -1,3 +1,6 @@
+#include "FdLimit.h"
+#include "ReadErrorFolders.h"
+
 #include "scan/FileNameCodec.h"
 #include "scan/FilesProcess.h"
 #include "scan/FolderUnit.h"
@@ -10,9 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -89,6 +95,7 @@ struct Report {
 // Runs Execute on root and records every report relative to the root.
 struct Run {
     QList<Report> reports;
+    QList<UnreadableFolder> unreadable;
     int finished = 0;
     bool result = false;
 
@@ -98,7 +105,24 @@ struct Run {
             out.append(r.file);
         return out;
     }
+    // "path: reason" of each unreadable folder, the path relative to the root.
+    QStringList unreadableText(const QString& root) const {
+        QStringList out;
+        for (const UnreadableFolder& u : unreadable)
+            out.append(u.path.mid(root.size() + 1) + QStringLiteral(": ") + u.reason);
+        return out;
+    }
 };
+
+QString errorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                   .size());
+}
 
 Run walk(const QString& path, const QString& criteria = QStringLiteral("*.*"), bool recurse = true,
          std::function<void(const QString&, bool&)> extra = {}) {
@@ -119,6 +143,7 @@ Run walk(const QString& path, const QString& criteria = QStringLiteral("*.*"), b
     });
     fp.setOnProcessingFinished([&](TFilesProcess*) { ++run.finished; });
     run.result = fp.Execute();
+    run.unreadable = fp.UnreadableFolders();
     return run;
 }
 
@@ -146,6 +171,10 @@ private Q_SLOTS:
     void pathDeeperThanPathMax();
     void missingRootAndVanishingFolder();
     void unreadableFolder();
+    void readErrorKeepsWhatCame();
+    void deepTreeWithFewDescriptors_data();
+    void deepTreeWithFewDescriptors();
+    void folderReplacedWhileBelowIsWalked();
     void otherFileSystemNotEntered();
     void nonUtf8NameRoundTrip();
 };
@@ -422,6 +451,7 @@ void TestFilesProcess::missingRootAndVanishingFolder() {
     QVERIFY(none.result);
     QVERIFY(none.reports.isEmpty());
     QCOMPARE(none.finished, 1);
+    QVERIFY(none.unreadable.isEmpty()); // missing is not unreadable
 
     for (const char* f : {"a/1", "b/1", "b/c/2", "c/3", "r"})
         makeFile(tmp.path(), f);
@@ -435,17 +465,20 @@ void TestFilesProcess::missingRootAndVanishingFolder() {
     QVERIFY(run.result);
     // r was listed before it went: reported, and its size is now "-1".
     QCOMPARE(run.files(), QStringList({"a/1", "c/3", "r"}));
+    QVERIFY(run.unreadable.isEmpty()); // nor is a folder that went away
     QCOMPARE(QXGetFileSizes(tmp.path() + QStringLiteral("/r")), QStringLiteral("-1"));
 }
 
 void TestFilesProcess::unreadableFolder() {
     TempTree tmp;
-    makeFile(tmp.path(), "locked/inside");
-    makeFile(tmp.path(), "open/f");
+    makeFile(tmp.path(), "a/locked/inside");
+    makeFile(tmp.path(), "a/open/f");
+    makeFile(tmp.path(), "b/g");
     const QByteArray base = encodeFileName(tmp.path());
     QCOMPARE(::chmod(base.constData(), 0755), 0);
-    QCOMPARE(::chmod((base + "/locked").constData(), 0), 0);
-    // Root reads any folder: walk as an ordinary user in a child process.
+    QCOMPARE(::chmod((base + "/a/locked").constData(), 0), 0);
+    // Root reads any folder: walk as an ordinary user in a child process,
+    // which sends back what it saw.
     int fds[2];
     QCOMPARE(::pipe(fds), 0);
     const pid_t pid = ::fork();
@@ -454,8 +487,14 @@ void TestFilesProcess::unreadableFolder() {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(2);
         const Run run = walk(tmp.path());
-        const QByteArray out = run.files().join(QLatin1Char('|')).toUtf8() +
-                               (run.result && run.finished == 1 ? "|ok" : "|failed");
+        // The unreadable folder as the root of a walk of its own.
+        const Run locked = walk(tmp.path() + QStringLiteral("/a/locked"));
+        const QStringList lines = QStringList{run.files().join(QLatin1Char('|')),
+                                              run.result && run.finished == 1 ? "ok" : "failed"} +
+                                  run.unreadableText(tmp.path()) +
+                                  locked.unreadableText(tmp.path()) +
+                                  QStringList{QString::number(locked.reports.size())};
+        const QByteArray out = lines.join(QLatin1Char('\n')).toUtf8();
         const bool written = ::write(fds[1], out.constData(), out.size()) == out.size();
         ::_exit(written ? 0 : 3);
     }
@@ -469,7 +508,102 @@ void TestFilesProcess::unreadableFolder() {
     ::waitpid(pid, &status, 0);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
-    QCOMPARE(got, QByteArray("open/f|ok"));
+    const QString denied = errorText(EACCES);
+    QCOMPARE(
+        QString::fromUtf8(got).split(QLatin1Char('\n')),
+        QStringList({"a/open/f|b/g", "ok", "a/locked/: " + denied, "a/locked/: " + denied, "0"}));
+}
+
+void TestFilesProcess::readErrorKeepsWhatCame() {
+    TempTree tmp;
+    for (const char* f : {"a/read-error/sub/s", "a/read-error/x", "a/z", "b/y"})
+        makeFile(tmp.path(), f);
+    const Run run = walk(tmp.path());
+    QVERIFY(run.result);
+    // The entries read before the failure are walked; the folder is noted
+    // and the walk goes on after it.
+    QCOMPARE(run.files(), QStringList({"a/read-error/sub/s", "a/read-error/x", "a/z", "b/y"}));
+    QCOMPARE(run.unreadableText(tmp.path()), QStringList{"a/read-error/: " + errorText(EIO)});
+
+    TFilesProcess fp;
+    fp.setPath(tmp.path());
+    QCOMPARE(fp.Count(), 4);
+    QCOMPARE(fp.UnreadableCount(), 1);
+    // A new run starts with an empty list.
+    fp.setPath(tmp.path() + QStringLiteral("/b"));
+    QCOMPARE(fp.Count(), 1);
+    QCOMPARE(fp.UnreadableCount(), 0);
+}
+
+void TestFilesProcess::deepTreeWithFewDescriptors_data() {
+    QTest::addColumn<int>("free"); // descriptors left to open; -1: no limit
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("no limit") << -1 << true;
+    QTest::newRow("8 free") << 8 << true;
+    QTest::newRow("2 free") << 2 << true;
+    // The root takes the only one: its subfolders cannot be opened.
+    QTest::newRow("1 free") << 1 << false;
+}
+
+void TestFilesProcess::deepTreeWithFewDescriptors() {
+    QFETCH(int, free);
+    QFETCH(bool, complete);
+    // Every level holds a deeper folder d (its name not UTF-8, so a folder
+    // opened again goes by its exact bytes), a folder e with a file x and a
+    // file f: leaving a level and coming back to it for e is what a walk
+    // that holds few folders open must get right.
+    const int depth = 40;
+    const QByteArray d("d\x8E/");
+    TempTree tmp;
+    QStringList expected;
+    for (int level = depth; level >= 0; --level) {
+        const QByteArray prefix = d.repeated(level);
+        makeFile(tmp.path(), prefix + "e/x");
+        makeFile(tmp.path(), prefix + "f");
+        expected << decodeFileName(prefix + "e/x") << decodeFileName(prefix + "f");
+    }
+    const int openBefore = openDescriptors();
+    int peak = openBefore;
+    Run run;
+    {
+        std::optional<FdLimit> limit;
+        if (free >= 0) {
+            limit.emplace(free);
+            QVERIFY(limit->ok());
+        }
+        run = walk(tmp.path(), QStringLiteral("*.*"), true,
+                   [&peak](const QString&, bool&) { peak = std::max(peak, openDescriptors()); });
+    }
+    QVERIFY(run.result);
+    QCOMPARE(openDescriptors(), openBefore); // none left open
+    // Not one per level: the deepest files are reached holding far fewer.
+    QVERIFY2(peak - openBefore < depth / 2, qPrintable(QString::number(peak - openBefore)));
+    if (complete) {
+        QCOMPARE(run.files(), expected);
+        QVERIFY(run.unreadable.isEmpty());
+    } else {
+        QCOMPARE(run.files(), QStringList{"f"});
+        const QString reason = errorText(EMFILE);
+        QCOMPARE(run.unreadableText(tmp.path()),
+                 QStringList({decodeFileName(d) + ": " + reason, "e/: " + reason}));
+    }
+}
+
+void TestFilesProcess::folderReplacedWhileBelowIsWalked() {
+    TempTree tmp;
+    const QByteArray deep = QByteArray("d/").repeated(40);
+    makeFile(tmp.path(), deep + "bottom");
+    makeFile(tmp.path(), "d/e/x");
+    // While the bottom is reported, d is moved away and another d takes its
+    // place: the walk must not go on in the newcomer where the old d left off.
+    const Run run = walk(tmp.path(), QStringLiteral("*.*"), true, [&](const QString& name, bool&) {
+        if (!name.endsWith(QStringLiteral("/bottom")))
+            return;
+        QVERIFY(QDir(tmp.path()).rename(QStringLiteral("d"), QStringLiteral("moved")));
+        makeFile(tmp.path(), "d/e/newcomer");
+    });
+    QCOMPARE(run.files(), QStringList{QString::fromUtf8(deep + "bottom")});
+    QVERIFY(run.unreadable.isEmpty());
 }
 
 void TestFilesProcess::otherFileSystemNotEntered() {

@@ -1,4 +1,5 @@
 #include "FakeHost.h"
+#include "FdLimit.h"
 
 #include "ops/DetectionList.h"
 #include "ops/ScanRun.h"
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 class TestScanRun : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -17,6 +20,8 @@ private Q_SLOTS:
     void listsFilesAndReports();
     void captionCarriesTheCount();
     void cancelKeepsWhatWasFound();
+    void unreadableFoldersShownAtTheEnd_data();
+    void unreadableFoldersShownAtTheEnd();
     void finalStatusText_data();
     void finalStatusText();
 
@@ -116,6 +121,52 @@ void TestScanRun::cancelKeepsWhatWasFound() {
     QCOMPARE(list.count(), 2); // the next callback sees the request and stops the walk
     run.finish();
     QCOMPARE(host.messages, QStringList{QStringLiteral("自動Scanがキャンセルされました")});
+}
+
+void TestScanRun::unreadableFoldersShownAtTheEnd_data() {
+    QTest::addColumn<int>("free"); // descriptors left to open; -1: no limit
+    QTest::addColumn<int>("found");
+    QTest::addColumn<QString>("panel2");
+    QTest::newRow("every folder read: the panel keeps its text")
+        << -1 << 3 << QStringLiteral("ID = 7");
+    // The root takes the only descriptor: neither subfolder can be opened.
+    QTest::newRow("two folders unreadable")
+        << 1 << 1 << QStringLiteral("読めなかったフォルダー: 2");
+}
+
+void TestScanRun::unreadableFoldersShownAtTheEnd() {
+    QFETCH(int, free);
+    QFETCH(int, found);
+    QFETCH(QString, panel2);
+    QTemporaryDir dir;
+    touch(dir.filePath(QStringLiteral("a/1.jpg")));
+    touch(dir.filePath(QStringLiteral("b/2.jpg")));
+    touch(dir.filePath(QStringLiteral("top.jpg")));
+    TFilesProcess files;
+    DetectionList list;
+    FakeHost host;
+    host.setStatusText(2, QStringLiteral("ID = 7")); // left by an earlier registration
+    ScanRun run(files, list, host, {});
+    files.setFileProcessCallback([&run](TFilesProcess*, const QString& f, qint64, bool& abort) {
+        return run.fileFound(f, abort);
+    });
+    run.begin();
+    {
+        std::optional<FdLimit> limit;
+        if (free >= 0) {
+            limit.emplace(free);
+            QVERIFY(limit->ok());
+        }
+        run.execute({1, {}, dir.path(), QStringLiteral("*.jpg")}, QStringLiteral("T"));
+    }
+    run.finish();
+    QCOMPARE(host.status[2], panel2);
+    // The rest of the end is as it always was.
+    QCOMPARE(list.count(), found);
+    QVERIFY(host.status[0].startsWith(
+        QStringLiteral(" Total: %1Files   Errusped Time(sec) = ").arg(found)));
+    QCOMPARE(host.messages, QStringList{QStringLiteral("自動Scanが終了しました")});
+    QVERIFY(host.warnings.isEmpty());
 }
 
 void TestScanRun::finalStatusText_data() {

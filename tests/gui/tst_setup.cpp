@@ -1,4 +1,5 @@
 #include "GuiTestUtil.h"
+#include "ReadErrorFolders.h"
 #include "TempCatalog.h"
 
 #include "db/Catalog.h"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void appendToMissingTableLeavesTheWindowUsable();
     void modelNamedDiskIsLeftOutOfTheLists();
     void driveModeWalksTheChosenVolume();
+    void unreadableFolderCountShownAfterTheScan();
 
 private:
     TSetupHDDfrm& setup() { return *m_app->main->forms().SetupHDDfrm; }
@@ -454,6 +457,37 @@ void TestSetup::driveModeWalksTheChosenVolume() {
     QCOMPARE(m_boxes->texts, QStringList{QStringLiteral("自動Scanがキャンセルされました")});
     for (const QString& p : listed(main()))
         QVERIFY(p.startsWith(QLatin1Char('/')));
+}
+
+void TestSetup::unreadableFolderCountShownAfterTheScan() {
+    const QString t = m_tree->path();
+    touch(t + QStringLiteral("/A/x.txt"));
+    touch(t + QStringLiteral("/B/y.txt"));
+    start();
+    const QLabel* panel2 = main().findChild<QLabel*>(QStringLiteral("StatusPanel2"));
+    QVERIFY(panel2 != nullptr);
+    typeName(QStringLiteral("Disk"));
+    chooseFolder(t);
+    // Every folder read: the panel stays as it was.
+    click(setup().OKBtn);
+    QCOMPARE(listed(main()).size(), 2);
+    QCOMPARE(panel2->text(), QString());
+
+    // A folder whose reading fails after its first entries.
+    QVERIFY(QFile::remove(t + QStringLiteral("/A/x.txt")));
+    touch(t + QStringLiteral("/A/read-error/x.txt"));
+    click(setup().OKBtn);
+    // What the folder gave before it failed is listed, and so is the rest.
+    QCOMPARE(listed(main()), QStringList({t + QStringLiteral("/A/read-error/x.txt"),
+                                          t + QStringLiteral("/B/y.txt")}));
+    QVERIFY(main().statusText(0).startsWith(QStringLiteral(" Total: 2Files   ")));
+    QCOMPARE(m_boxes->texts, QStringList(2, QStringLiteral("自動Scanが終了しました")));
+    const QString shown = QStringLiteral("読めなかったフォルダー: 1");
+    QCOMPARE(panel2->text(), shown);
+    QCOMPARE(accessibleName(const_cast<QLabel*>(panel2)), shown);
+    // Readable in full, not cut at the panel's usual width.
+    QCoreApplication::processEvents();
+    QVERIFY(panel2->contentsRect().width() >= panel2->fontMetrics().horizontalAdvance(shown));
 }
 
 QTEST_MAIN(TestSetup)
