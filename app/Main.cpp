@@ -9,6 +9,7 @@
 #include "views/SearchFormUnit.h"
 #include "views/SetHDDUnit.h"
 #include "views/Tablechange.h"
+#include "views/ValueLabel.h"
 
 #include "db/DbError.h"
 #include "ops/WorkerHost.h"
@@ -159,6 +160,11 @@ void TMainForm::buildLayout() {
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
     // 130 pixels, wider when a text needs it (the count of unreadable folders).
     StatusPanel2->setMinimumWidth(130);
+    // Named for assistive technology; the labels' names carry their texts too.
+    showLabelValue(StatusPanel0, QString::fromUtf8(StatusNames[0]), QString());
+    showLabelValue(StatusPanel1Text, QString::fromUtf8(StatusNames[1]), QString());
+    showLabelValue(StatusPanel2, QString::fromUtf8(StatusNames[2]), QString());
+    StatusPanel1Progress->setAccessibleName(QString::fromUtf8(StatusNames[1]));
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addPermanentWidget(StatusPanel0);
     statusBar()->addPermanentWidget(StatusPanel1);
@@ -340,13 +346,13 @@ QWidget* TMainForm::findPage(const QString& caption) const {
 void TMainForm::setStatusText(int panel, const QString& text) {
     switch (panel) {
     case 0:
-        StatusPanel0->setText(text);
+        showLabelValue(StatusPanel0, QString::fromUtf8(StatusNames[0]), text);
         break;
     case 1:
-        StatusPanel1Text->setText(text);
+        showLabelValue(StatusPanel1Text, QString::fromUtf8(StatusNames[1]), text);
         break;
     default:
-        StatusPanel2->setText(text);
+        showLabelValue(StatusPanel2, QString::fromUtf8(StatusNames[2]), text);
         break;
     }
 }

@@ -67,12 +67,16 @@ public:
         QString folder; // default: the executable's folder
         bool updateWizard = true;
         bool startupWaits = true; // the three 100 ms waits of the splash screen
+        // The program that opens a catalogued file with the desktop's program
+        // for it; empty: the platform's service (tests answer it themselves).
+        QString fileLauncher = QStringLiteral("xdg-open");
     };
 
     explicit TMainForm(Options options, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     void setForms(const Forms& forms);
+    [[nodiscard]] const Options& options() const { return m_options; }
     [[nodiscard]] const Forms& forms() const { return m_forms; }
 
     // --- start-up and shutdown -------------------------------------------
@@ -220,6 +224,9 @@ public:
     QLabel* StatusPanel1Text = nullptr;
     QProgressBar* StatusPanel1Progress = nullptr;
     QLabel* StatusPanel2 = nullptr;
+    // What assistive technology calls the status panels (panel 1 and the
+    // progress bar in its place share a name).
+    static constexpr const char* StatusNames[3] = {"状態", "進行状況", "補足"};
 
 Q_SIGNALS:
     // The splash screen's progress during start-up (30, 50, 100).

@@ -88,7 +88,7 @@ void TMainForm::QXModelSerch(const QString& HDD) {
     h.finished = [w](int count) {
         if (w->ListBox2->count() > 0)
             w->ListBox2->setCurrentRow(0);
-        w->lblTotalPickup->setText(QString::number(count));
+        w->setPickupCount(count);
     };
     ModelDetection search(ADOConnection1, *this, *ADOTable3, std::move(h));
     switch (search.QXModelSerch(HDD)) {

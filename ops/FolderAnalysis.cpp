@@ -46,16 +46,11 @@ private:
     int m_last = -1; // the first value is always shown: the bar may hold another step's
 };
 
-bool backslashRule(const QString& path) {
-    return path.contains(u'\\') || (path.size() >= 2 && path.at(1) == u':' &&
-                                    path.at(0).unicode() < 0x80 && path.at(0).isLetter());
-}
-
 // The last piece of a path where it can be seen without cutting the whole
 // path: the text after the last separator, when that is not empty and lies
 // past the drive. Empty when only the full cut can tell.
 QStringView quickLastPiece(const QString& path, const QString& drive) {
-    if (backslashRule(path)) {
+    if (isBackslashPath(path)) {
         const qsizetype cut = path.lastIndexOf(u'\\');
         return cut < 0 || cut + 1 >= path.size() ? QStringView() : QStringView(path).mid(cut + 1);
     }
@@ -177,7 +172,7 @@ FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
 bool FolderAnalysis::pieceViews(const QString& path, const QString& driveName,
                                 QList<QStringView>& out) {
     out.clear();
-    if (backslashRule(path)) {
+    if (isBackslashPath(path)) {
         for (QStringView piece : QStringView(path).tokenize(u'\\', Qt::SkipEmptyParts))
             out.append(piece);
         return true;

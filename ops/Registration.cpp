@@ -164,8 +164,11 @@ qsizetype lastIndexOf(QByteArrayView s, char c) {
 }
 
 void bindBytes(sqlite3* db, sqlite3_stmt* st, int index, QByteArrayView bytes) {
-    // The bytes outlive the step that reads them.
-    if (sqlite3_bind_text(st, index, bytes.data(), int(bytes.size()), SQLITE_STATIC) != SQLITE_OK)
+    // The bytes outlive the step that reads them. An empty view may have no
+    // data at all, which the engine would store as NULL: every value here is
+    // text, the empty one included (EX of a name without a full stop).
+    const char* data = bytes.isNull() ? "" : bytes.data();
+    if (sqlite3_bind_text(st, index, data, int(bytes.size()), SQLITE_STATIC) != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 

@@ -4,22 +4,20 @@
 #include "scan/PosixFs.h"
 #include "scan/Volumes.h"
 
-namespace {
-
-bool usesDriveLetterRule(const QString& path) {
-    if (path.contains(QLatin1Char('\\')))
-        return true;
-    return path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter() &&
-           path.at(0).unicode() < 0x80;
+bool isBackslashPath(QStringView path) {
+    const auto isAsciiLetter = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
+    if (path.size() >= 2 && isAsciiLetter(path.at(0)) && path.at(1) == u':')
+        return path.size() == 2 || path.at(2) == u'\\';
+    return path.size() >= 3 && path.at(0) == u'\\' && path.at(1) == u'\\' && path.at(2) != u'\\';
 }
-
-} // namespace
 
 void AnalisysFolder(const QString& path, QStringList& sl, const QString& driveName) {
     sl.clear();
     if (path.isEmpty())
         return;
-    if (usesDriveLetterRule(path)) {
+    if (isBackslashPath(path)) {
         sl = path.split(QLatin1Char('\\'));
         return;
     }

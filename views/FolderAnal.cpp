@@ -4,6 +4,7 @@
 #include "views/DiskList.h"
 #include "views/DispFolderAnal.h"
 #include "views/LabelIcon.h"
+#include "views/ValueLabel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -63,7 +64,7 @@ TfrmFolderAnal::TfrmFolderAnal(TMainForm& main, QWidget* parent) : QWidget(paren
     GradientLabel8->setObjectName(QStringLiteral("GradientLabel8"));
     lblTotalPickup = new QLabel(QStringLiteral("0"), GroupBox2);
     lblTotalPickup->setObjectName(QStringLiteral("lblTotalPickup"));
-    lblTotalPickup->setAccessibleName(QStringLiteral("ピックアップした件数:"));
+    setPickupCount(0);
     GradientLabel8->setBuddy(lblTotalPickup);
     countRow->addWidget(GradientLabel8);
     countRow->addWidget(lblTotalPickup, 1);
@@ -182,6 +183,10 @@ void TfrmFolderAnal::btnModelClick() {
     });
 }
 
+void TfrmFolderAnal::setPickupCount(int count) {
+    showLabelValue(lblTotalPickup, GradientLabel8->text(), QString::number(count));
+}
+
 void TfrmFolderAnal::btnDeleteClick() {
     m_main.guard([this] {
         if (m_busy)
@@ -191,7 +196,7 @@ void TfrmFolderAnal::btnDeleteClick() {
             if (ListBox2->item(i)->checkState() == Qt::Checked)
                 delete ListBox2->takeItem(i);
         }
-        lblTotalPickup->setText(QString::number(ListBox2->count()));
+        setPickupCount(ListBox2->count());
         selectOwnTab();
     });
 }

@@ -19,6 +19,8 @@ public:
 
     void setHDDName(const QStringList& list);
     void setTableName(const QString& tn);
+    // Writes the number of candidates into lblTotalPickup, readable with its caption.
+    void setPickupCount(int count);
     // Busy mark: an analysis or model search started here is running; the
     // buttons that start work refuse while it is set.
     void setBusy(bool busy);

@@ -4,13 +4,14 @@
 
 #include "app/Main.h"
 #include "db/TableDataset.h"
+#include "db/TableKinds.h"
 #include "db/TableModel.h"
 #include "scan/FileNameCodec.h"
 #include "scan/Volumes.h"
+#include "views/FileOpener.h"
 #include "views/RecordBinder.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +63,10 @@ TformHDD::TformHDD(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     setWindowTitle(QStringLiteral("formHDD"));
     m_binder = new RecordBinder(this);
     m_binder->setGuard([this](const std::function<void()>& f) { m_main.guardWrite(f); });
+    m_opener = new FileOpener(this);
+    m_opener->setLauncher(main.options().fileLauncher);
+    connect(m_opener, &FileOpener::failed, this,
+            [this](const QString& text) { m_main.warning(text); });
     buildLayout();
     fillDrives();
 }
@@ -151,9 +155,15 @@ void TformHDD::buildLayout() {
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
+    lblNoMatch = new QLabel(QStringLiteral("該当するファイルはありません。"), LowerPanel);
+    lblNoMatch->setObjectName(QStringLiteral("lblNoMatch"));
+    lblNoMatch->setAlignment(Qt::AlignCenter);
+    lblNoMatch->setContentsMargins(0, 6, 0, 6);
+    lblNoMatch->hide();
     DBNavigator1 = new DBNavigator(m_main, LowerPanel);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setEditsInPanel(true);
+    lower->addWidget(lblNoMatch);
     lower->addWidget(DBGrid1, 1);
     lower->addWidget(DBNavigator1);
     outer->addWidget(LowerPanel);
@@ -191,6 +201,14 @@ void TformHDD::setTable(TableDataset* D, TableModel* S) {
     });
     if (S->dataset() != D)
         S->setDataset(D);
+    // Pages may share a dataset: each keeps its count with what it shows.
+    for (const auto& c : std::as_const(m_countConnections))
+        disconnect(c);
+    m_countConnections = {
+        connect(D, &TableDataset::reset, this, &TformHDD::updateCount),
+        connect(D, &TableDataset::rowsAppended, this, &TformHDD::updateCount),
+        connect(D, &TableDataset::rowRemoved, this, &TformHDD::updateCount),
+    };
     D->open();
     if (DBGrid1->model() != S)
         DBGrid1->setModel(S);
@@ -199,13 +217,12 @@ void TformHDD::setTable(TableDataset* D, TableModel* S) {
     D->setSortById(true);
     D->first();
     DBNavigator1->setGrid(DBGrid1);
-    setRecoreCount(D->recordCount());
+    updateCount();
     SGridAutoFit(DBGrid1, D);
 }
 
 void TformHDD::onNavigated(DBNavigator::Button button) {
-    if (FADOTbl != nullptr)
-        setRecoreCount(FADOTbl->recordCount());
+    updateCount();
     switch (button) {
     case DBNavigator::Insert:
     case DBNavigator::Edit:
@@ -227,6 +244,18 @@ void TformHDD::Gridfit() {
 
 void TformHDD::setRecoreCount(int count) {
     lblrecord->setText(QStringLiteral("レコード数: ") + QString::number(count));
+}
+
+void TformHDD::updateCount() {
+    if (FADOTbl == nullptr)
+        return;
+    const bool open = FADOTbl->isOpen();
+    const int count = open ? FADOTbl->recordCount() : 0;
+    setRecoreCount(count);
+    // A filtered disk or the all-disk result table is what a search found.
+    const bool searched =
+        FADOTbl->isFiltered() || classifyTableName(FADOTbl->tableName()) == TableKind::AllHDDSearch;
+    lblNoMatch->setVisible(open && searched && count == 0);
 }
 
 void TformHDD::SGridAutoFit(QTableView* G, TableDataset* D) {
@@ -312,10 +341,11 @@ QString TformHDD::reRootedPath(const QString& path, const QString& driveName, co
 void TformHDD::DBGrid1DblClick() {
     m_main.guard([this] {
         if (FADOTbl != nullptr && FADOTbl->isOpen() && FADOTbl->currentRow() >= 0) {
-            const QString path = FADOTbl->fieldText(QStringLiteral("Path"));
-            // Folder and model tables hold no files to open.
-            if (!path.contains(QStringLiteral("Model")) &&
-                !path.contains(QStringLiteral("Folders"))) {
+            // Folder and model tables hold no files to open; a disk's own
+            // folder named "Models" or "Folders2019" does.
+            const TableKind kind = classifyTableName(FADOTbl->tableName());
+            if (kind != TableKind::Folder && kind != TableKind::Model) {
+                const QString path = FADOTbl->fieldText(QStringLiteral("Path"));
                 const QString drive = FADOTbl->fieldIndex(QStringLiteral("DRIVEName")) >= 0
                                           ? FADOTbl->fieldText(QStringLiteral("DRIVEName"))
                                           : QString();
@@ -327,12 +357,7 @@ void TformHDD::DBGrid1DblClick() {
 }
 
 void TformHDD::openFile(const QString& path) {
-    // The bytes of the name as it is on the volume, whatever its encoding.
-    const QByteArray bytes = encodeFileName(path);
-    struct stat st {};
-    const bool exists = !bytes.isEmpty() && ::stat(bytes.constData(), &st) == 0;
-    if (!exists || !QDesktopServices::openUrl(fileUrl(path)))
-        m_main.warning(QStringLiteral("ファイルを開けません:\n") + displayFileName(path));
+    m_opener->open(path);
 }
 
 void TformHDD::DriveComboChange() {

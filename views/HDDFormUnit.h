@@ -4,8 +4,11 @@
 
 #include "views/DriveComboBox.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <QWidget>
 
+class FileOpener;
 class TMainForm;
 class TableDataset;
 class TableModel;
@@ -28,6 +31,8 @@ public:
     void setTable(TableDataset* D, TableModel* S);
     void Gridfit();
     void setRecoreCount(int count);
+    // The count label and the no-match note, from the dataset as it is now.
+    void updateCount();
     // Column widths: the widest trimmed text of the current record and the
     // next screenful of records, plus 95; 150 each for an empty table.
     void SGridAutoFit(QTableView* G, TableDataset* D);
@@ -47,6 +52,7 @@ public:
 
     [[nodiscard]] TableDataset* dataset() const { return FADOTbl; }
     [[nodiscard]] TableModel* dataSource() const { return FDSource; }
+    [[nodiscard]] FileOpener* fileOpener() const { return m_opener; }
 
     QWidget* UpperPanel = nullptr;
     QWidget* LowerPanel = nullptr;
@@ -58,6 +64,8 @@ public:
     QPlainTextEdit* DBMemo1 = nullptr; // Path
     QPlainTextEdit* DBMemo2 = nullptr; // Filename
     QLabel* lblrecord = nullptr;
+    // "該当するファイルはありません。" over the grid while a search result is empty.
+    QLabel* lblNoMatch = nullptr;
     DriveComboBox* DriveCombo = nullptr;
     QTableView* DBGrid1 = nullptr;
     DBNavigator* DBNavigator1 = nullptr;
@@ -76,4 +84,6 @@ private:
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
     RecordBinder* m_binder = nullptr;
+    FileOpener* m_opener = nullptr;
+    QList<QMetaObject::Connection> m_countConnections;
 };

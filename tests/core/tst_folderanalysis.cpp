@@ -5,6 +5,7 @@
 #include "db/TableDataset.h"
 #include "ops/FolderAnalysis.h"
 #include "ops/TableCreator.h"
+#include "scan/FileNameCodec.h"
 
 #include <QtTest>
 
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void singleDeepRecord();
     void acceptance_data();
     void acceptance();
+    void linuxNamesKeepTheirBackslashes_data();
+    void linuxNamesKeepTheirBackslashes();
     void trimsOnlyBlanksAndControls();
     void quickPiecesAgreeWithFullCut_data();
     void quickPiecesAgreeWithFullCut();
@@ -211,6 +214,49 @@ void TestFolderAnalysis::acceptance() {
     for (const QVariantList& r : run.cat.rows("SELECT ID, Path FROM DFolders ORDER BY ID"))
         got.append(r.at(0).toString() + u'|' + r.at(1).toString());
     QCOMPARE(got, rows);
+}
+
+// A Linux path is cut at '/' only: a backslash in a name, or the 0x5C
+// second byte of a Shift_JIS name, stays inside its piece.
+void TestFolderAnalysis::linuxNamesKeepTheirBackslashes_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("rows"); // DRIVEName|Folder1|…, "-" for NULL
+
+    const QString sjisSoft = decodeFileName("\x83\x5c\x83\x74\x83\x67"); // ソフト
+    const QString sjisHyouji = decodeFileName("\x95\x5c\x8e\xa6");       // 表示
+    QTest::newRow("backslash in a file name")
+        << QStringList{"/media/u/BK/win/back\\slash.txt", "/media/u/BK/win/x\\y\\z.txt"}
+        << QStringList{"/media/u/BK|win|back\\slash.txt", "/media/u/BK|win|x\\y\\z.txt"};
+    QTest::newRow("Shift_JIS folder names")
+        << QStringList{"/media/u/BK/" + sjisSoft + "/a.txt",
+                       "/media/u/BK/" + sjisSoft + "/" + sjisHyouji + "/b.txt"}
+        << QStringList{"/media/u/BK|" + sjisSoft + "|a.txt|-",
+                       "/media/u/BK|" + sjisSoft + "|" + sjisHyouji + "|b.txt"};
+    QTest::newRow("backslash form beside Linux paths")
+        << QStringList{"D:\\a\\x.txt", "/media/u/BK/c\\d/y.txt"}
+        << QStringList{"D:|a|x.txt", "/media/u/BK|c\\d|y.txt"};
+}
+
+void TestFolderAnalysis::linuxNamesKeepTheirBackslashes() {
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, rows);
+    Run run;
+    run.cat.createDisk("D", paths);
+    run.cat.catalog().exec("UPDATE D SET DRIVEName = '/media/u/BK/'");
+    QCOMPARE(run.analyse(paths), FolderAnalysis::Outcome::Finished);
+    QStringList expected;
+    for (int i = 0; i < rows.size(); ++i)
+        expected.append(QString::number(i) + u'|' + rows.at(i) + u'|' + paths.at(i));
+    QCOMPARE(flat(run.rows()), expected);
+    // The quick cut agrees with the full one.
+    for (const QString& p : paths) {
+        QList<QStringView> views;
+        QVERIFY(FolderAnalysis::pieceViews(p, "/media/u/BK/", views));
+        QStringList quick;
+        for (QStringView v : views)
+            quick.append(v.toString());
+        QCOMPARE(quick, FolderAnalysis::pieces(p, "/media/u/BK/"));
+    }
 }
 
 void TestFolderAnalysis::trimsOnlyBlanksAndControls() {

@@ -41,6 +41,29 @@ void TestFolderUnit::pieces_data() {
                                              << "/" << QStringList{"D:", "a", "", "b", ""};
     QTest::newRow("server path") << "\\\\srv\\share\\f"
                                  << "" << QStringList{"", "", "srv", "share", "f"};
+    QTest::newRow("lower-case drive letter") << "c:\\a\\b.txt"
+                                             << "" << QStringList{"c:", "a", "b.txt"};
+    // In a Linux path a backslash is part of a name, wherever it stands.
+    QTest::newRow("backslash in a Linux name")
+        << "/media/u/BK/win/back\\slash.txt"
+        << "/media/u/BK/" << QStringList{"/media/u/BK", "win", "back\\slash.txt"};
+    QTest::newRow("Linux name ending in a backslash") << "/a\\/b\\"
+                                                      << "/" << QStringList{"/", "a\\", "b\\"};
+    QTest::newRow("drive-letter look-alike inside a Linux path")
+        << "/mnt/D:\\x\\y.txt"
+        << "/" << QStringList{"/", "mnt", "D:\\x\\y.txt"};
+    QTest::newRow("Linux path starting with two backslashes in a name")
+        << "/\\\\srv\\x"
+        << "/" << QStringList{"/", "\\\\srv\\x"};
+    // Shift_JIS names whose second byte is 0x5C: the lead byte is stored as an
+    // escape character, the 0x5C as a literal backslash.
+    QTest::newRow("Shift_JIS folder ソフト")
+        << decodeFileName("/media/u/BK/\x83\x5c\x83\x74\x83\x67/a.txt") << "/media/u/BK/"
+        << QStringList{"/media/u/BK", decodeFileName("\x83\x5c\x83\x74\x83\x67"), "a.txt"};
+    QTest::newRow("Shift_JIS name 表示 and a folder ending in 予")
+        << decodeFileName("/d/\x97\x5c/\x95\x5c\x8e\xa6.txt") << "/"
+        << QStringList{"/", "d", decodeFileName("\x97\x5c"),
+                       decodeFileName("\x95\x5c\x8e\xa6.txt")};
     QTest::newRow("blanks belong to pieces") << "/ a /b "
                                              << "/" << QStringList{"/", " a ", "b "};
     QTest::newRow("empty path") << ""

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void newRegistrationWritesSevenValues();
+    void extensionIsStoredAsText_data();
+    void extensionIsStoredAsText();
     void progressFollowsTheItems();
     void emptyListMakesEmptyTable();
     void registeringAgainReplaces();
@@ -152,6 +154,42 @@ void TestRegistration::newRegistrationWritesSevenValues() {
     QCOMPARE(r.tableCountBefore(), 0);
     QCOMPARE(r.written(), 5);
     QCOMPARE(m_table->tableName(), QStringLiteral("Backup01"));
+}
+
+// EX is text in every row: a name without a full stop gets the empty text,
+// never NULL, in a new registration and in an append alike.
+void TestRegistration::extensionIsStoredAsText_data() {
+    QTest::addColumn<bool>("append");
+    QTest::newRow("new registration") << false;
+    QTest::newRow("append") << true;
+}
+
+void TestRegistration::extensionIsStoredAsText() {
+    QFETCH(bool, append);
+    const QStringList names{QStringLiteral("a"), QStringLiteral(".profile"),
+                            QStringLiteral("a.tar.gz"), QStringLiteral("gone")};
+    for (const QString& n : names.first(3))
+        writeFile(file(n), "x");
+    for (const QString& n : names)
+        m_list->append(file(n));
+    Registration r = reg();
+    if (append) {
+        m_tc->createDisk(QStringLiteral("Disk"), {});
+        QCOMPARE(r.append(QStringLiteral("Disk")), Registration::Outcome::Finished);
+    } else {
+        QCOMPARE(r.registNew(QStringLiteral("Disk")), Registration::Outcome::Finished);
+    }
+    const auto rows =
+        m_tc->rows(QStringLiteral("SELECT FileName, EX, typeof(EX) FROM Disk ORDER BY ID"));
+    QCOMPARE(rows.size(), 4);
+    const QStringList exts{QString(), QStringLiteral(".profile"), QStringLiteral(".gz"), QString()};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(rows.at(i).at(0).toString(), names.at(i));
+        QCOMPARE(rows.at(i).at(1).toString(), exts.at(i));
+        QCOMPARE(rows.at(i).at(2).toString(), QStringLiteral("text"));
+    }
+    QCOMPARE(m_tc->catalog().scalar(QStringLiteral("SELECT count(*) FROM Disk WHERE EX = ''")),
+             QVariant(2));
 }
 
 void TestRegistration::progressFollowsTheItems() {

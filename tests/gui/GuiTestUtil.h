@@ -70,6 +70,8 @@ void onceOn(Sender* sender, Signal signal, std::function<void()> action) {
 struct AppFixture {
     QTemporaryDir dir;
     std::unique_ptr<TMainForm> main;
+    // Empty: files are opened through QDesktopServices, whose handlers tests set.
+    QString fileLauncher;
 
     // Starts the program (no update wizard, no waits). `prepare` may fill the
     // catalogue before start-up.
@@ -78,6 +80,7 @@ struct AppFixture {
         o.folder = dir.path();
         o.updateWizard = false;
         o.startupWaits = false;
+        o.fileLauncher = fileLauncher;
         main = createForms(o);
         main->resize(1200, 800);
         main->show();

@@ -8,6 +8,7 @@
 #include "db/TableModel.h"
 #include "scan/FileNameCodec.h"
 #include "views/DispFolderAnal.h"
+#include "views/FileOpener.h"
 #include "views/HDDFormUnit.h"
 
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -75,14 +77,18 @@ private Q_SLOTS:
     void startUpPageMeasuresAScreenful();
     void lowerPanelIsOuterHeightLess320();
     void panelFollowsGridAndGridFollowsDataset();
+    void storedNullExtensionReadsEmpty();
     void navigatorMovesAndWrites();
     void navigatorDeleteAsksFirst();
     void driveBoxListsVolumesAndChangeSelectsSearch();
     void reRooting_data();
     void reRooting();
     void doubleClickOpensReRootedFile();
-    void doubleClickGuardsModelAndFolderPaths();
+    void doubleClickDecidesByTheKindOfTable_data();
+    void doubleClickDecidesByTheKindOfTable();
     void doubleClickOnMissingFileNamesIt();
+    void doubleClickWithoutAProgramSaysWhy_data();
+    void doubleClickWithoutAProgramSaysWhy();
     void doubleClickOpensNonUtf8Name();
     void tablePagesAccumulate();
     void failedCellEditIsReported_data();
@@ -226,6 +232,19 @@ void TestBrowser::panelFollowsGridAndGridFollowsDataset() {
     QCOMPARE(b.DBGrid1->currentIndex().column(), 3);
     QCOMPARE(b.DBEdit2->text(), QStringLiteral("31"));
     QVERIFY(b.DBGrid1->viewport()->rect().intersects(b.DBGrid1->visualRect(cell(b, 30, 3))));
+}
+
+// Rows written as NULL by an earlier version read as empty.
+void TestBrowser::storedNullExtensionReadsEmpty() {
+    startWith([](CatalogFiller& f) {
+        f.disk(QStringLiteral("D"), 2);
+        f.catalog().exec(QStringLiteral("UPDATE D SET EX = NULL"));
+    });
+    TformHDD& b = browser();
+    QCOMPARE(b.DBEdit5->text(), QString());
+    const int ex = b.dataset()->fieldIndex(QStringLiteral("EX"));
+    QCOMPARE(b.DBGrid1->model()->data(cell(b, 1, ex), Qt::DisplayRole).toString(), QString());
+    QCOMPARE(b.dataset()->fieldText(QStringLiteral("EX")), QString());
 }
 
 void TestBrowser::navigatorMovesAndWrites() {
@@ -406,22 +425,59 @@ void TestBrowser::doubleClickOpensReRootedFile() {
     QCOMPARE(m_app->main->currentDockTab(), QStringLiteral("検索"));
 }
 
-void TestBrowser::doubleClickGuardsModelAndFolderPaths() {
-    startWith([](CatalogFiller& f) {
-        f.disk(QStringLiteral("M"),
-               {{QStringLiteral("/"), QStringLiteral("/QX/Models/a.txt"), QStringLiteral("1")},
-                {QStringLiteral("/"), QStringLiteral("/x/MyFolders/b.txt"), QStringLiteral("1")}});
+// Whether a double-click opens a file depends on the page's table: a disk's
+// folders named "3D Models" or "Folders2019" open; a folder or model page
+// opens nothing (and a model table, having no Path, raises no error).
+void TestBrowser::doubleClickDecidesByTheKindOfTable_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("disk") << "Disk" << true;
+    QTest::newRow("folder table") << "DiskFolders" << false;
+    QTest::newRow("model table") << "DiskModel" << false;
+}
+
+void TestBrowser::doubleClickDecidesByTheKindOfTable() {
+    QFETCH(QString, table);
+    QFETCH(bool, opens);
+    QTemporaryDir files;
+    const QStringList paths{files.filePath(QStringLiteral("3D Models/a.txt")),
+                            files.filePath(QStringLiteral("Folders2019/b.txt"))};
+    for (const QString& p : paths) {
+        QVERIFY(QDir().mkpath(QFileInfo(p).absolutePath()));
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    startWith([&](CatalogFiller& f) {
+        f.disk(QStringLiteral("Disk"), {{QStringLiteral("/"), paths.at(0), QStringLiteral("0")},
+                                        {QStringLiteral("/"), paths.at(1), QStringLiteral("0")}});
+        f.folderTable(QStringLiteral("DiskFolders"));
+        f.modelTable(QStringLiteral("DiskModel"));
+        for (int id : {0, 1}) {
+            f.catalog().exec(QStringLiteral("INSERT INTO DiskFolders (ID, DRIVEName, Path) VALUES "
+                                            "(?, '/', ?)"),
+                             {id, paths.at(id)});
+            f.catalog().exec(QStringLiteral("INSERT INTO DiskModel VALUES (?, 'Disk', 'QX-1')"),
+                             {id});
+        }
     });
+    TMainForm& m = *m_app->main;
+    if (table != QStringLiteral("Disk"))
+        m.guard([&] { m.HDDTableCreate(table); });
     showPage();
     TformHDD& b = browser();
+    QCOMPARE(b.dataset()->tableName(), table);
+    b.DriveCombo->setCurrentIndex(b.DriveCombo->findData(QStringLiteral("/")));
     MessageBoxAnswerer boxes;
     for (int row = 0; row < 2; ++row) {
-        m_app->main->SetDockTab(QStringLiteral("自動登録"));
+        m.SetDockTab(QStringLiteral("自動登録"));
         doubleClickCell(b, row, 0);
-        QCOMPARE(m_app->main->currentDockTab(), QStringLiteral("検索"));
+        QCOMPARE(m.currentDockTab(), QStringLiteral("検索"));
     }
-    QVERIFY(m_urls.urls.isEmpty());
-    QVERIFY(boxes.texts.isEmpty());
+    QStringList opened;
+    for (const QUrl& u : std::as_const(m_urls.urls))
+        opened.append(u.toLocalFile());
+    QCOMPARE(opened, opens ? paths : QStringList{});
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
 }
 
 void TestBrowser::doubleClickOnMissingFileNamesIt() {
@@ -438,8 +494,64 @@ void TestBrowser::doubleClickOnMissingFileNamesIt() {
     QTRY_COMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts.first().contains(QStringLiteral("/no/such/folder/lost file.txt")),
              qPrintable(boxes.texts.first()));
+    QVERIFY(boxes.texts.first().startsWith(QStringLiteral("ファイルが見つかりません")));
     QVERIFY(m_urls.urls.isEmpty());
     QCOMPARE(m_app->main->currentDockTab(), QStringLiteral("検索"));
+}
+
+// A file that is there but that the desktop has no program for: the message
+// names the file and the reason (and the launcher's own words after ours).
+void TestBrowser::doubleClickWithoutAProgramSaysWhy_data() {
+    QTest::addColumn<int>("exitCode"); // of a stand-in for xdg-open; -1: the platform's service
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("service has no program") << -1 << QString::fromUtf8(FileOpener::NoProgram);
+    QTest::newRow("launcher has no program") << 3 << QString::fromUtf8(FileOpener::NoProgram);
+    QTest::newRow("launcher's program failed")
+        << 4 << QStringLiteral("ファイルを開くプログラムが失敗しました。");
+}
+
+void TestBrowser::doubleClickWithoutAProgramSaysWhy() {
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("odd file.xyz"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    if (exitCode < 0) {
+        // A handler that cannot take the URL: the service reports failure.
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "noSuchSlot");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No such method")));
+    } else {
+        const QString launcher = dir.filePath(QStringLiteral("open-file"));
+        QFile script(launcher);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"open-file: no method for '$1'\" >&2\n"
+                                    "exit %1\n")
+                         .arg(exitCode)
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        m_app->fileLauncher = launcher;
+    }
+    startWith([&](CatalogFiller& f) {
+        f.disk(QStringLiteral("Odd"), {{QStringLiteral("/"), path, QStringLiteral("0")}});
+    });
+    showPage();
+    TformHDD& b = browser();
+    b.DriveCombo->setCurrentIndex(b.DriveCombo->findData(QStringLiteral("/")));
+    MessageBoxAnswerer boxes;
+    doubleClickCell(b, 0, 0);
+    // The launcher's end is awaited; the bound only matters when it never comes.
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 60000);
+    const QString text = boxes.texts.first();
+    QVERIFY2(text.startsWith(QStringLiteral("ファイルを開けません")), qPrintable(text));
+    QVERIFY2(text.contains(path), qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    if (exitCode >= 0)
+        QVERIFY2(text.contains(QStringLiteral("open-file: no method for 'file://")),
+                 qPrintable(text));
+    QVERIFY(m_urls.urls.isEmpty());
 }
 
 // A name that was not UTF-8 on its volume is shown readably and opened by

@@ -12,9 +12,11 @@
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -35,13 +37,20 @@ void prepare(const QString& file, const QList<QPair<QString, QStringList>>& disk
             ins.reset();
             ins.bindInt(1, i);
             ins.bindText(2, name);
-            ins.bindText(3, QStringLiteral("D:\\"));
+            ins.bindText(3, paths.at(i).startsWith(u'/') ? QStringLiteral("/")
+                                                         : QStringLiteral("D:\\"));
             ins.bindText(4, paths.at(i));
             ins.run();
         }
         c.commit();
     }
     c.disconnect();
+}
+
+// What assistive technology reads as the widget's name.
+QString spoken(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a != nullptr ? a->text(QAccessible::Name) : QString();
 }
 
 QStringList manyPaths(int n, bool unique) {
@@ -101,6 +110,7 @@ private Q_SLOTS:
     void modelSearchNeedsResultPage();
     void failedModelSearchForbidsRegistration();
     void modelSearchDeleteAndRegister();
+    void modelSearchKeepsLinuxFolderNames();
     void cancelledModelSearchShowsWholeTable();
     void registrationWithoutPermissionWritesNothing();
     void modelCreateAcceptsDiskOrTableName();
@@ -201,15 +211,32 @@ void TestFolderWindow::cancelWhileWritingKeepsPartialTable() {
     Fixture f({{"D", manyPaths(60000, true)}});
     MessageBoxAnswerer boxes;
     QTimer canceller;
+    // What assistive technology reads while the rows are written.
+    QString status;
+    QString progressName;
+    QString progressValue;
+    int shownValue = -1;
     connect(&canceller, &QTimer::timeout, this, [&] {
-        if (f.main->statusText(0).contains("Step3/3"))
+        if (f.main->statusText(0).contains("Step3/3") && f.main->progressValue() > 0) {
+            status = spoken(f.main->StatusPanel0);
+            QAccessibleInterface* bar =
+                QAccessible::queryAccessibleInterface(f.main->StatusPanel1Progress);
+            progressName = bar->text(QAccessible::Name);
+            progressValue = bar->text(QAccessible::Value);
+            shownValue = f.main->progressValue();
             f.click(f.w->btnCancel);
+        }
     });
     canceller.start(1);
     f.click(f.w->btnAnal);
     canceller.stop();
+    QCOMPARE(status, QStringLiteral("状態: フォルダー登録 Step3/3 .....(Pathの分析)"));
+    QCOMPARE(progressName, QStringLiteral("進行状況"));
+    QVERIFY2(progressValue.contains(QString::number(shownValue)), qPrintable(progressValue));
     QCOMPARE(boxes.texts, (QStringList{"D", "フォルダーの登録がキャンセルされました"}));
     QCOMPARE(f.main->statusText(0), QStringLiteral(" 登録中断：... "));
+    QCOMPARE(spoken(f.main->StatusPanel0), QStringLiteral("状態: 登録中断：..."));
+    QCOMPARE(spoken(f.main->StatusPanel1Text), QStringLiteral("進行状況"));
     const int written = f.main->catalog().scalar("SELECT count(*) FROM DFolders").toInt();
     QVERIFY2(written > 0 && written < 60000, qPrintable(QString::number(written)));
     // Written in order from ID 0, nothing missing in between.
@@ -275,6 +302,7 @@ void TestFolderWindow::modelSearchDeleteAndRegister() {
     f.click(f.w->btnModel);
     QCOMPARE(f.candidates(), (QStringList{"QX-100", "QX-200", "QX-300", "QX-a"}));
     QCOMPARE(f.w->lblTotalPickup->text(), QStringLiteral("4"));
+    QCOMPARE(spoken(f.w->lblTotalPickup), QStringLiteral("ピックアップした件数: 4"));
     QCOMPARE(f.w->ListBox2->currentRow(), 0);
     QCOMPARE(f.main->statusText(0), QStringLiteral(" フォルダー検出終了 "));
     QCOMPARE(f.main->currentDockTab(), QStringLiteral("テーブルの切り替え"));
@@ -287,6 +315,7 @@ void TestFolderWindow::modelSearchDeleteAndRegister() {
     f.click(f.w->btnDelete);
     QCOMPARE(f.candidates(), (QStringList{"QX-100", "QX-300", "QX-a"}));
     QCOMPARE(f.w->lblTotalPickup->text(), QStringLiteral("3"));
+    QCOMPARE(spoken(f.w->lblTotalPickup), QStringLiteral("ピックアップした件数: 3"));
     QCOMPARE(f.main->currentDockTab(), QStringLiteral("フォルダー分析"));
 
     // A ticked entry is registered as well.
@@ -306,6 +335,20 @@ void TestFolderWindow::modelSearchDeleteAndRegister() {
     QCOMPARE(f.pagesCaptioned("DModel"), 1);
     QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DModel").toInt(), 2);
     QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 2);
+}
+
+// Folder names of a Linux disk are whole pieces: a backslash inside one
+// neither cuts it nor makes a candidate of its tail.
+void TestFolderWindow::modelSearchKeepsLinuxFolderNames() {
+    Fixture f({{"L", {"/m/QX-10\\old/a.txt", "/m/x\\QX-9/b.txt", "/m/QX-20/c.txt"}}});
+    MessageBoxAnswerer boxes;
+    f.choose("L");
+    f.click(f.w->btnAnal);
+    QCOMPARE(f.main->catalog().scalar("SELECT group_concat(Folder2, '|') FROM LFolders"),
+             QVariant("QX-10\\old|x\\QX-9|QX-20"));
+    f.click(f.w->btnModel);
+    QCOMPARE(f.candidates(), (QStringList{"QX-10\\old", "QX-20"}));
+    QCOMPARE(spoken(f.w->lblTotalPickup), QStringLiteral("ピックアップした件数: 2"));
 }
 
 void TestFolderWindow::cancelledModelSearchShowsWholeTable() {

@@ -6,6 +6,7 @@
 #include "views/SearchFormUnit.h"
 #include "views/Tablechange.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void emptyKeywordDoesNothing();
     void noDiskChosen();
     void searchAllDisks();
+    void everyResultPageCountsItsOwnRows();
+    void searchWithoutMatchSaysSoInThePage();
     void pickingADiskOnlyShowsItsPage();
     void errorRestoresCursorAndPanel();
     void diskListKeepsDisksOnly();
@@ -188,6 +191,82 @@ void TestSearch::searchAllDisks() {
     QCOMPARE(rows(), (QList<QVariantList>{{0, "D1", "/a/x"}}));
     QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 1);
     QVERIFY(!m.catalog().inTransaction());
+}
+
+// Three all-disk searches in a row leave three result pages; each page's
+// count is the number of rows it shows.
+void TestSearch::everyResultPageCountsItsOwnRows() {
+    start({{QStringLiteral("D1"),
+            {QStringLiteral("/a/kw1"), QStringLiteral("/a/x"), QStringLiteral("/a/KW2")}},
+           {QStringLiteral("D2"),
+            {QStringLiteral("/b/kw"), QStringLiteral("/b/kw/1"), QStringLiteral("/b/y"),
+             QStringLiteral("/b/c kw")}}});
+    TMainForm& m = *m_app->main;
+    frm()->rdAll->click();
+    const auto pages = [&] {
+        QList<TformHDD*> out;
+        for (int i = 0; i < m.pager()->count(); ++i) {
+            if (m.pager()->tabText(i) == QStringLiteral("AllHDDSearch"))
+                out.append(qobject_cast<TformHDD*>(m.pager()->widget(i)));
+        }
+        return out;
+    };
+    const QList<std::pair<QString, int>> searches{
+        {QStringLiteral("kw"), 5}, {QStringLiteral("b"), 4}, {QStringLiteral("x"), 1}};
+    for (const auto& [keyword, found] : searches) {
+        search(keyword);
+        for (TformHDD* page : pages()) {
+            QVERIFY(page != nullptr);
+            const int rows = page->DBGrid1->model()->rowCount();
+            QCOMPARE(rows, found);
+            QCOMPARE(page->lblrecord->text(), QStringLiteral("レコード数: %1").arg(rows));
+        }
+    }
+    QCOMPARE(pages().size(), 3);
+    // Each page in turn, as the user looks at it.
+    for (TformHDD* page : pages()) {
+        m.pager()->setCurrentWidget(page);
+        QCOMPARE(page->lblrecord->text(),
+                 QStringLiteral("レコード数: %1").arg(page->DBGrid1->model()->rowCount()));
+        QVERIFY(!page->lblNoMatch->isVisible());
+    }
+}
+
+// A search that finds nothing says so in the page, readably; the "検索終了"
+// box is still the only box. Clear takes the note away.
+void TestSearch::searchWithoutMatchSaysSoInThePage() {
+    start(twoDisks);
+    TMainForm& m = *m_app->main;
+    const QString none = QStringLiteral("該当するファイルはありません。");
+    const auto spoken = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a != nullptr ? a->text(QAccessible::Name) : QString();
+    };
+    QVERIFY(!m.MF->lblNoMatch->isVisibleTo(m.MF)); // a whole disk is no search result
+    search(QStringLiteral("nowhere"), QStringLiteral("D"));
+    QCOMPARE(m_boxes->texts, QStringList{"検索終了"});
+    QCOMPARE(count(), QStringLiteral("レコード数: 0"));
+    QCOMPARE(activePage(), QStringLiteral("D"));
+    QVERIFY(m.MF->lblNoMatch->isVisible());
+    QCOMPARE(m.MF->lblNoMatch->text(), none);
+    QCOMPARE(spoken(m.MF->lblNoMatch), none);
+
+    search(QStringLiteral("abc"), QStringLiteral("D"));
+    QVERIFY(!m.MF->lblNoMatch->isVisible());
+    search(QStringLiteral("nowhere"), QStringLiteral("D"));
+    QTest::mouseClick(frm()->btnClear, Qt::LeftButton);
+    QVERIFY(!m.MF->lblNoMatch->isVisible());
+    QCOMPARE(count(), QStringLiteral("レコード数: 5"));
+
+    // All disks: the result page says it too.
+    frm()->rdAll->click();
+    search(QStringLiteral("nowhere"));
+    QCOMPARE(m_boxes->texts.size(), 4);
+    QCOMPARE(m.pager()->currentWidget(), m.MF2.data());
+    QVERIFY(m.MF2->lblNoMatch->isVisible());
+    QCOMPARE(spoken(m.MF2->lblNoMatch), none);
+    search(QStringLiteral("abc"));
+    QVERIFY(!m.MF2->lblNoMatch->isVisible());
 }
 
 void TestSearch::pickingADiskOnlyShowsItsPage() {

@@ -484,7 +484,7 @@ void TestSetup::unreadableFolderCountShownAfterTheScan() {
     QCOMPARE(m_boxes->texts, QStringList(2, QStringLiteral("自動Scanが終了しました")));
     const QString shown = QStringLiteral("読めなかったフォルダー: 1");
     QCOMPARE(panel2->text(), shown);
-    QCOMPARE(accessibleName(const_cast<QLabel*>(panel2)), shown);
+    QCOMPARE(accessibleName(const_cast<QLabel*>(panel2)), QStringLiteral("補足: ") + shown);
     // Readable in full, not cut at the panel's usual width.
     QCoreApplication::processEvents();
     QVERIFY(panel2->contentsRect().width() >= panel2->fontMetrics().horizontalAdvance(shown));
