@@ -31,6 +31,10 @@ void TMainForm::setSplashProgress(TSplash* splash, int percent) {
     Q_EMIT splashProgressChanged(percent);
 }
 
+QString TMainForm::temporaryPath() const {
+    return QDir(m_options.folder).filePath(QStringLiteral("temp.mdb"));
+}
+
 void TMainForm::FormShow() {
     if (m_options.updateWizard)
         runUpdateWizard();
@@ -42,9 +46,18 @@ void TMainForm::FormShow() {
     splash.repaint();
     wait100ms();
 
+    // Said first, so that it stays also when the catalogue fails to open.
+    if (!m_options.startupNotice.isEmpty())
+        setStatusText(0, m_options.startupNotice);
+
     FList.clear();
     m_catalogReady = false;
-    switch (ADOConnection1.open(databasePath())) {
+    // A compaction killed or failed on a full disk leaves its copy and
+    // journal; nothing else writes them, and this program holds the lock.
+    removeCompactionLeftovers(databasePath(), temporaryPath());
+    // Through a symbolic link, the file it leads to is the catalogue (a
+    // dangling link: the catalogue is created where it leads).
+    switch (ADOConnection1.open(catalogueFileOf(databasePath()))) {
     case Catalog::OpenResult::Opened:
     case Catalog::OpenResult::Created:
         break;
@@ -107,8 +120,7 @@ void TMainForm::FormClose() {
     if (!m_catalogReady)
         return;
     try {
-        compactCatalogFile(databasePath(),
-                           QDir(m_options.folder).filePath(QStringLiteral("temp.mdb")));
+        compactCatalogFile(databasePath(), temporaryPath());
     } catch (const DbError& e) {
         // The catalogue is untouched; the program still closes, or a
         // catalogue in a read-only folder could never be closed.

@@ -164,7 +164,8 @@ void TSearchFrm::search(const QString& keyword) {
         FTName = disk;
         m_main.searchFile(FTName, keyword);
     } else {
-        m_main.AllHDDTableCreate(QString::fromLatin1(AllHDDSearchTable));
+        if (!m_main.AllHDDTableCreate(QString::fromLatin1(AllHDDSearchTable)))
+            return;
         // Progress disk by disk; the window repaints between disks but takes
         // no input while rows are being copied.
         m_main.setProgressMode(true);
