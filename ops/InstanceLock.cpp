@@ -54,6 +54,11 @@ bool InstanceLock::tryLock() {
     if (ok && existed) {
         // Qt took over a lock of a process that no longer runs.
         tookOver(QStringLiteral("終了したプロセスのロックファイル"));
+    } else if (!ok && m_error == QLockFile::LockFailedError &&
+               ::access(path.constData(), F_OK) != 0) {
+        // Its owner let go just now.
+        ok = m_lock->tryLock(0);
+        m_error = ok ? QLockFile::NoError : m_lock->error();
     } else if (!ok && m_error == QLockFile::LockFailedError) {
         const QString reason = ownerUnprovenReason();
         if (!reason.isEmpty() && ::unlink(path.constData()) == 0) {
