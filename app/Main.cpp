@@ -399,6 +399,17 @@ bool TMainForm::confirm(const QString& text) {
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }
 
+bool TMainForm::question(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tobrel"), text,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 void TMainForm::processEvents() {
     QCoreApplication::processEvents();
 }

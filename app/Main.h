@@ -26,6 +26,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QWidget;
 
@@ -70,6 +71,8 @@ public:
         // The program that opens a catalogued file with the desktop's program
         // for it; empty: the platform's service (tests answer it themselves).
         QString fileLauncher = QStringLiteral("xdg-open");
+        // Shown in the status bar when start-up ends (a lock taken over).
+        QString startupNotice;
     };
 
     explicit TMainForm(Options options, QWidget* parent = nullptr);
@@ -135,7 +138,8 @@ public:
     [[nodiscard]] bool CreateFolderTable(int num, const QString& FolderName);
     [[nodiscard]] bool CreateModelTable(const QString& MName);
     void HDDTableCreate(const QString& lst);
-    void AllHDDTableCreate(const QString& lst);
+    // False when the table could not be made (the user has been told).
+    [[nodiscard]] bool AllHDDTableCreate(const QString& lst);
     void TableChange(const QString& HDD);
     void DeleteTable(const QString& HDD);
 
@@ -172,6 +176,7 @@ public:
     void information(const QString& text) override;
     void warning(const QString& text) override;
     [[nodiscard]] bool confirm(const QString& text) override;
+    [[nodiscard]] bool question(const QString& text) override;
     [[nodiscard]] bool cancelRequested() const override { return fCancel.load(); }
     void clearCancel() override { fCancel = false; }
     void processEvents() override;
@@ -260,6 +265,7 @@ private:
 
     // --- state of start-up and shutdown (app/MainStartup.cpp) ---
     void runUpdateWizard();
+    [[nodiscard]] QString temporaryPath() const; // the compacted copy, "temp.mdb"
     void setSplashProgress(TSplash* splash, int percent);
     bool m_catalogReady = false;
     int m_handlerDepth = 0;   // guard() nesting: > 0 while a handler runs
@@ -271,7 +277,16 @@ private:
     class ScanRun* m_scanRun = nullptr;
     // Whether the registration left a table to show (false when it could not be created).
     bool m_regTableReady = false;
-    void rebuildDiskLists(const QString& HDDName);
+    // Reads the disk tables again into FList and TableCombo. When the
+    // catalogue cannot be read just then (another program holds it), the
+    // lists are marked stale, false is returned, and a timer tries again
+    // until they are read and handed to the tool windows.
+    bool rebuildDiskLists(const QString& HDDName);
+    void retryDiskLists();
+    void handDiskLists();
+    bool m_listsStale = false;
+    QString m_listError;
+    QTimer* m_listRetry = nullptr;
 
     // --- state of the folder analysis and models (app/MainFolder.cpp) ---
     // The last analysis with its lists and work table (kept until the next).

@@ -110,7 +110,10 @@ void TMainForm::QXModelReg(const QString& HDD, bool flag, QListWidget* LBox) {
     if (!flag)
         return;
     const QString MName = HDD + QStringLiteral("Model");
-    (void)CreateModelTable(MName);
+    // A table that could not be made may be another one under that name
+    // (a disk "Hostmodel"): nothing is written then.
+    if (!CreateModelTable(MName))
+        return;
     // The page that shows this table, not merely the newest model page.
     auto* page = qobject_cast<TfrmDispQXModel*>(findPage(MName));
     if (page != nullptr)

@@ -2,6 +2,7 @@
 // by ScanRun and Registration, the window parts here.
 #include "app/Main.h"
 
+#include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/TableKinds.h"
 #include "ops/Registration.h"
@@ -15,13 +16,19 @@
 #include "views/SetHDDUnit.h"
 #include "views/Tablechange.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListView>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 const QString SetupTab = QStringLiteral("自動登録");
+constexpr int ListRetryMs = 2000;
+constexpr auto ListsNotRefreshed =
+    "登録したレコードは書き込まれていますが、ディスクの一覧を今は読み直せませんでした。"
+    "一覧は読めるようになりしだい更新します。";
 } // namespace
 
 void TMainForm::AutoRegistration() {
@@ -93,14 +100,48 @@ void TMainForm::SelectRegHDDMode() {
     SetDockTab(SetupTab);
 }
 
-void TMainForm::rebuildDiskLists(const QString& HDDName) {
-    // Disk tables only: AllHDDSearch is left out as well, so that an
-    // all-disk search never copies its own results.
-    FList = diskTableNames(ADOConnection1.tableNames());
+bool TMainForm::rebuildDiskLists(const QString& HDDName) {
+    QStringList names;
+    try {
+        // Disk tables only: AllHDDSearch is left out as well, so that an
+        // all-disk search never copies its own results.
+        names = diskTableNames(ADOConnection1.tableNames());
+    } catch (const DbError& e) {
+        m_listsStale = true;
+        m_listError = e.text();
+        if (m_listRetry == nullptr) {
+            m_listRetry = new QTimer(this);
+            m_listRetry->setInterval(ListRetryMs);
+            connect(m_listRetry, &QTimer::timeout, this, &TMainForm::retryDiskLists);
+        }
+        m_listRetry->start();
+        return false;
+    }
+    m_listsStale = false;
+    if (m_listRetry != nullptr)
+        m_listRetry->stop();
+    FList = names;
     TableCombo->clear();
     TableCombo->addItems(FList);
     const int last = FList.lastIndexOf(HDDName);
     TableCombo->setCurrentIndex(last >= 0 ? last : (FList.isEmpty() ? -1 : 0));
+    return true;
+}
+
+void TMainForm::handDiskLists() {
+    m_forms.frmFolderAnal->setHDDName(FList);
+    m_forms.frmDeletetable->setTableList(FList);
+    m_forms.SearchFrm->setHDDName(FList);
+    m_forms.formTableChange->setTableList(FList);
+}
+
+void TMainForm::retryDiskLists() {
+    // Not under a running operation or an open message box: the lists
+    // change between two things the user does, never inside one.
+    if (!m_listsStale || m_handlerDepth > 0 || QApplication::activeModalWidget() != nullptr)
+        return;
+    if (rebuildDiskLists(TableCombo->currentText()))
+        handDiskLists();
 }
 
 void TMainForm::RegistHDDSQL() {
@@ -110,6 +151,7 @@ void TMainForm::RegistHDDSQL() {
     if (ADOTable1->isOpen() && sameTableName(ADOTable1->tableName(), name))
         ADOTable1->close();
     m_regTableReady = false;
+    bool listsRead = true;
     runOperation([&](Catalog& catalog, WorkerHost& host) {
         TableDataset table(catalog);
         Registration reg(catalog, host, *m_detection, table);
@@ -121,12 +163,16 @@ void TMainForm::RegistHDDSQL() {
             outcome == Registration::Outcome::Failed) {
             host.onWindow([&] {
                 repaint();
-                rebuildDiskLists(name);
+                listsRead = rebuildDiskLists(name);
             });
         }
+        // The records are committed: the end is reported as such, and lists
+        // that could not be read just now are a matter of their own.
         if (outcome == Registration::Outcome::Finished)
             reg.completeNew();
     });
+    if (!listsRead)
+        warning(QString::fromUtf8(ListsNotRefreshed) + u'\n' + m_listError);
 }
 
 void TMainForm::DispHDDSQL() {
@@ -136,6 +182,10 @@ void TMainForm::DispHDDSQL() {
         return;
     }
     const QString name = setup->getHDDName();
+    // Lists that could not be read at the end of the registration: the
+    // message box just closed may have given the other program time.
+    if (m_listsStale)
+        (void)rebuildDiskLists(name);
     if (FTableCount > 0 && MF) {
         ADOTable1->close();
         ADOTable1->setTableName(name);
@@ -145,10 +195,7 @@ void TMainForm::DispHDDSQL() {
         MF->Gridfit();
         MF->setRecoreCount(ADOTable1->recordCount());
         MF->setWindowTitle(name);
-        m_forms.frmFolderAnal->setHDDName(FList);
-        m_forms.frmDeletetable->setTableList(FList);
-        m_forms.SearchFrm->setHDDName(FList);
-        m_forms.formTableChange->setTableList(FList);
+        handDiskLists();
     } else {
         // A name that is not a disk table's (…Folders, …Model) stays out of
         // the lists here too, as the list rebuild leaves it out.

@@ -32,6 +32,10 @@ void TMainForm::setSplashProgress(TSplash* splash, int percent) {
     Q_EMIT splashProgressChanged(percent);
 }
 
+QString TMainForm::temporaryPath() const {
+    return QDir(m_options.folder).filePath(QStringLiteral("temp.mdb"));
+}
+
 void TMainForm::FormShow() {
     if (m_options.updateWizard)
         runUpdateWizard();
@@ -43,9 +47,18 @@ void TMainForm::FormShow() {
     splash.repaint();
     wait100ms();
 
+    // Said first, so that it stays also when the catalogue fails to open.
+    if (!m_options.startupNotice.isEmpty())
+        setStatusText(0, m_options.startupNotice);
+
     FList.clear();
     m_catalogReady = false;
-    switch (ADOConnection1.open(databasePath())) {
+    // A compaction killed or failed on a full disk leaves its copy and
+    // journal; nothing else writes them, and this program holds the lock.
+    removeCompactionLeftovers(databasePath(), temporaryPath());
+    // Through a symbolic link, the file it leads to is the catalogue (a
+    // dangling link: the catalogue is created where it leads).
+    switch (ADOConnection1.open(catalogueFileOf(databasePath()))) {
     case Catalog::OpenResult::Opened:
     case Catalog::OpenResult::Created:
         break;
@@ -113,7 +126,7 @@ void TMainForm::FormClose() {
         setEnabled(false);
         setStatusText(0, QStringLiteral(" カタログを最適化しています..... "));
         const QString path = databasePath();
-        const QString temporary = QDir(m_options.folder).filePath(QStringLiteral("temp.mdb"));
+        const QString temporary = temporaryPath();
         runOnWorkerThread([&] { compactCatalogFile(path, temporary); });
         setStatusText(0, QString());
     } catch (const DbError& e) {

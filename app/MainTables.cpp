@@ -31,9 +31,12 @@ void TMainForm::HDDTableCreate(const QString& lst) {
     MF->Gridfit();
 }
 
-void TMainForm::AllHDDTableCreate(const QString& lst) {
-    // The table is made anew (emptied) for every all-disk search.
-    (void)CreateTable(lst);
+bool TMainForm::AllHDDTableCreate(const QString& lst) {
+    // The table is made anew (emptied) for every all-disk search. When it
+    // cannot be, the name may lead to another table (a disk "allhddsearch"):
+    // nothing may be written under it.
+    if (!CreateTable(lst))
+        return false;
     ADOTable5->close();
     ADOTable5->setTableName(lst);
     ADOTable5->open();
@@ -42,4 +45,5 @@ void TMainForm::AllHDDTableCreate(const QString& lst) {
     MF2->setTable(ADOTable5.get(), DataSource5);
     MF2->setWindowTitle(lst);
     addPage(MF2);
+    return true;
 }

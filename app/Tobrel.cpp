@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
         QMessageBox::warning(nullptr, QStringLiteral("Tobrel"), lock.refusalText());
         return 1;
     }
-    auto MainForm = createForms(TMainForm::Options{});
+    TMainForm::Options options;
+    options.startupNotice = lock.takeOverText();
+    auto MainForm = createForms(options);
     MainForm->showMaximized();
     return QApplication::exec();
 }

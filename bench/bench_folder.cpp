@@ -55,6 +55,7 @@ public:
         std::fprintf(stderr, "warning: %s\n", qPrintable(text));
     }
     bool confirm(const QString&) override { return true; }
+    bool question(const QString&) override { return true; }
     bool cancelRequested() const override { return false; }
     void clearCancel() override {}
     void processEvents() override { QCoreApplication::processEvents(); }

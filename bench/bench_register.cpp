@@ -54,6 +54,7 @@ public:
         std::fprintf(stderr, "warning: %s\n", qPrintable(text));
     }
     bool confirm(const QString&) override { return true; }
+    bool question(const QString&) override { return true; }
     bool cancelRequested() const override { return cancel.load(std::memory_order_relaxed); }
     void clearCancel() override { cancel = false; }
     void processEvents() override { QCoreApplication::processEvents(); }

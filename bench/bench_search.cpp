@@ -35,6 +35,7 @@ public:
     void information(const QString&) override {}
     void warning(const QString& text) override { throw DbError(text); }
     bool confirm(const QString&) override { return true; }
+    bool question(const QString&) override { return true; }
     [[nodiscard]] bool cancelRequested() const override { return false; }
     void clearCancel() override {}
     void processEvents() override {}

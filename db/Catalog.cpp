@@ -66,7 +66,10 @@ bool Catalog::connect() {
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_path);
     if (!db.open()) {
-        m_lastError = db.lastError().text();
+        const QSqlError error = db.lastError();
+        m_lastError = error.nativeErrorCode().isEmpty()
+                          ? error.text()
+                          : DbError::explain(error.nativeErrorCode().toInt(), error.databaseText());
         return false;
     }
     try {

@@ -4,12 +4,28 @@
 
 #include <stdexcept>
 
+struct sqlite3;
+
 // A failure of the data layer; the text is what the user is shown.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    explicit DbError(const QString& text) : DbError(text, 0) {}
+
+    // The engine's last failure on a connection, told in Japanese: what
+    // happened and what to do, followed by the engine's own text.
+    [[nodiscard]] static DbError fromSqlite(sqlite3* db);
+    [[nodiscard]] static DbError fromSqlite(int code, const QString& engineText);
+    // The user's text for an engine failure (extended codes accepted).
+    [[nodiscard]] static QString explain(int code, const QString& engineText);
+
     [[nodiscard]] const QString& text() const { return m_text; }
+    // The engine's primary result code; 0 when the failure is not the engine's.
+    [[nodiscard]] int sqliteCode() const { return m_code; }
 
 private:
+    DbError(const QString& text, int code)
+        : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}
+
     QString m_text;
+    int m_code = 0;
 };

@@ -2,31 +2,57 @@
 
 #include <sqlite3.h>
 
-bool isPlainIdentifier(const QString& name) {
-    if (name.isEmpty() || name.size() > MaxTableNameLength)
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
+IdentifierFault identifierFault(const QString& name, QString* badCharacters) {
+    if (name.isEmpty())
+        return IdentifierFault::Empty;
+    QString bad;
+    bool leadingDigit = false;
+    qsizetype length = 0; // in characters, a pair of surrogates counting once
+    for (qsizetype i = 0; i < name.size(); ++i, ++length) {
         const QChar c = name.at(i);
         if (c.isSurrogate()) {
             // Letters outside the basic plane arrive as pairs.
-            if (!c.isHighSurrogate() || i + 1 >= name.size() || !name.at(i + 1).isLowSurrogate())
-                return false;
-            const char32_t ucs = QChar::surrogateToUcs4(c, name.at(i + 1));
-            if (!QChar::isLetterOrNumber(ucs))
-                return false;
-            ++i;
+            const bool pair =
+                c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+            const char32_t ucs = pair ? QChar::surrogateToUcs4(c, name.at(i + 1)) : c.unicode();
+            const QString whole = pair ? name.mid(i, 2) : QString(c);
+            if (pair)
+                ++i;
+            if (!pair || !QChar::isLetterOrNumber(ucs)) {
+                if (!bad.contains(whole))
+                    bad += whole;
+            } else if (length == 0 && !QChar::isLetter(ucs)) {
+                leadingDigit = true;
+            }
             continue;
         }
-        const bool ok =
-            c == u'_' || c.isLetter() || (i > 0 && c.isDigit()) || (i > 0 && c.isMark());
-        if (!ok)
-            return false;
+        if (c == u'_' || c.isLetter())
+            continue;
+        if (c.isDigit()) {
+            leadingDigit = leadingDigit || length == 0;
+            continue;
+        }
+        if (c.isMark() && length > 0)
+            continue;
+        if (!bad.contains(c))
+            bad += c;
     }
+    if (!bad.isEmpty()) {
+        if (badCharacters != nullptr)
+            *badCharacters = bad;
+        return IdentifierFault::BadCharacter;
+    }
+    if (leadingDigit)
+        return IdentifierFault::LeadingDigit;
+    if (length > MaxTableNameLength)
+        return IdentifierFault::TooLong;
     const QByteArray utf8 = name.toUtf8();
     if (sqlite3_keyword_check(utf8.constData(), static_cast<int>(utf8.size())) != 0)
-        return false;
+        return IdentifierFault::Keyword;
     // SQLite keeps names beginning with sqlite_ for itself.
-    return !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+    if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        return IdentifierFault::EngineReserved;
+    return IdentifierFault::None;
 }
 
 bool sameTableName(const QString& a, const QString& b) {

@@ -6,7 +6,26 @@
 // accepted: letters of any script, digits and '_', not starting with a digit,
 // not an SQL keyword, at most MaxTableNameLength characters.
 inline constexpr int MaxTableNameLength = 64;
-[[nodiscard]] bool isPlainIdentifier(const QString& name);
+
+// Why a name is not a plain identifier; the first fault found, in the order
+// listed.
+enum class IdentifierFault {
+    None,
+    Empty,
+    BadCharacter,  // a character other than a letter, digit or '_'
+    LeadingDigit,  // starts with a digit
+    TooLong,       // more than MaxTableNameLength characters (not code units)
+    Keyword,       // an SQL keyword
+    EngineReserved // begins with "sqlite_", which the engine keeps for itself
+};
+
+// `badCharacters`, when given, receives each refused character once, in
+// order of appearance.
+[[nodiscard]] IdentifierFault identifierFault(const QString& name,
+                                              QString* badCharacters = nullptr);
+[[nodiscard]] inline bool isPlainIdentifier(const QString& name) {
+    return identifierFault(name) == IdentifierFault::None;
+}
 
 // SQLite compares identifiers ignoring ASCII letter case only.
 [[nodiscard]] bool sameTableName(const QString& a, const QString& b);

@@ -19,7 +19,7 @@ SqlStatement::~SqlStatement() {
 }
 
 void SqlStatement::fail(const char* /*what*/) const {
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DbError::fromSqlite(m_db);
 }
 
 void SqlStatement::bind(int index, const QVariant& value) {
@@ -68,10 +68,10 @@ bool SqlStatement::step() {
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    // The statement must be reset before the error text is reliable everywhere.
-    const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+    // Read before the reset, which may leave another text behind.
+    DbError error = DbError::fromSqlite(m_db);
     sqlite3_reset(m_stmt);
-    throw DbError(text);
+    throw error;
 }
 
 void SqlStatement::run() {

@@ -208,7 +208,7 @@ void TableDataset::loadRowKeys() {
     collector.ids = &ids;
     SqlStatement st(db, sql);
     if (sqlite3_bind_pointer(st.handle(), 1, &collector, CollectorType, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DbError::fromSqlite(db);
     if (filterField >= 0)
         st.bindText(2, likePattern(m_filterPattern));
     st.run();

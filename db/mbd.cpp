@@ -2,12 +2,14 @@
 
 #include "db/DbError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -21,9 +23,9 @@ public:
     explicit Connection(const QString& path) {
         const QByteArray p = QFile::encodeName(path);
         if (sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+            const DbError error = DbError::fromSqlite(m_db);
             sqlite3_close(m_db);
-            throw DbError(text);
+            throw error;
         }
     }
     ~Connection() { sqlite3_close(m_db); }
@@ -55,40 +57,87 @@ void CompactMdb(const QString& SourceMdbPath, const QString& TargetMdbPath) {
     Connection source(SourceMdbPath);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(source.get(), "VACUUM INTO ?1", -1, &st, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(source.get())));
+        throw DbError::fromSqlite(source.get());
     const QByteArray target = TargetMdbPath.toUtf8();
     sqlite3_bind_text(st, 1, target.constData(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(st);
-    const QString text = QString::fromUtf8(sqlite3_errmsg(source.get()));
+    const DbError error = DbError::fromSqlite(source.get());
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
-        throw DbError(text);
+        throw error;
+}
+
+QString catalogueFileOf(const QString& path) {
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // A loop of links ends somewhere: opening then fails with the usual message.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray encoded = QFile::encodeName(current);
+        struct stat st {};
+        if (::lstat(encoded.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(encoded.constData(), target.data(), target.size());
+        if (n <= 0 || n >= target.size())
+            break;
+        target.truncate(n);
+        const QString next = QFile::decodeName(target);
+        current = QDir::cleanPath(
+            QFileInfo(next).isAbsolute() ? next : QFileInfo(current).absolutePath() + u'/' + next);
+    }
+    return current;
+}
+
+QString temporaryFileFor(const QString& databasePath, const QString& temporaryPath) {
+    const QString target = catalogueFileOf(databasePath);
+    if (target == QDir::cleanPath(QFileInfo(databasePath).absoluteFilePath()))
+        return temporaryPath;
+    return QFileInfo(target).dir().filePath(QFileInfo(temporaryPath).fileName());
+}
+
+void removeCompactionLeftovers(const QString& databasePath, const QString& temporaryPath) {
+    for (const QString& temp : {temporaryPath, temporaryFileFor(databasePath, temporaryPath)}) {
+        for (const QString& file : {temp, temp + QStringLiteral("-journal")}) {
+            const QByteArray encoded = QFile::encodeName(file);
+            struct stat st {};
+            if (::lstat(encoded.constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+                ::unlink(encoded.constData());
+        }
+    }
 }
 
 void compactCatalogFile(const QString& databasePath, const QString& temporaryPath) {
-    const QByteArray temp = QFile::encodeName(temporaryPath);
-    if (QFileInfo::exists(temporaryPath) || QFileInfo(temporaryPath).isSymLink()) {
+    // Through a link, the file it leads to is compacted and replaced, so
+    // the link and its target stay one catalogue.
+    const QString database = catalogueFileOf(databasePath);
+    const QString temporary = temporaryFileFor(databasePath, temporaryPath);
+    const QByteArray temp = QFile::encodeName(temporary);
+    const QByteArray journal = QFile::encodeName(temporary + QStringLiteral("-journal"));
+    // A journal left beside an old copy would be taken for the new one's.
+    ::unlink(journal.constData());
+    if (QFileInfo::exists(temporary) || QFileInfo(temporary).isSymLink()) {
         if (::unlink(temp.constData()) != 0) {
             throw DbError(QStringLiteral("%1 を削除できません: %2")
-                              .arg(temporaryPath, QString::fromLocal8Bit(std::strerror(errno))));
+                              .arg(temporary, QString::fromLocal8Bit(std::strerror(errno))));
         }
     }
     try {
-        CompactMdb(databasePath, temporaryPath);
+        CompactMdb(database, temporary);
         // The copy takes the catalogue's permissions, not the default ones: a
         // private catalogue must not come back readable by everyone.
         struct stat st {};
-        if (::stat(QFile::encodeName(databasePath).constData(), &st) == 0)
+        if (::stat(QFile::encodeName(database).constData(), &st) == 0)
             ::chmod(temp.constData(), st.st_mode & 07777);
         // The copy must be on disk before it replaces the only other copy.
-        syncFile(temporaryPath);
-        if (::rename(temp.constData(), QFile::encodeName(databasePath).constData()) != 0) {
+        syncFile(temporary);
+        if (::rename(temp.constData(), QFile::encodeName(database).constData()) != 0) {
             throw DbError(QStringLiteral("%1 を置き換えられません: %2")
-                              .arg(databasePath, QString::fromLocal8Bit(std::strerror(errno))));
+                              .arg(database, QString::fromLocal8Bit(std::strerror(errno))));
         }
-        syncFolderOf(databasePath);
+        syncFolderOf(database);
     } catch (...) {
+        // A copy that failed half-way (a full disk) can leave its journal too.
         ::unlink(temp.constData());
+        ::unlink(journal.constData());
         throw;
     }
 }

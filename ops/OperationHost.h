@@ -19,6 +19,8 @@ public:
     virtual void information(const QString& text) = 0;
     virtual void warning(const QString& text) = 0;
     [[nodiscard]] virtual bool confirm(const QString& text) = 0;
+    // A question answered はい or いいえ, いいえ the default; true for はい.
+    [[nodiscard]] virtual bool question(const QString& text) = 0;
 
     // The shared cancel flag.
     [[nodiscard]] virtual bool cancelRequested() const = 0;

@@ -169,7 +169,7 @@ void bindBytes(sqlite3* db, sqlite3_stmt* st, int index, QByteArrayView bytes) {
     // text, the empty one included (EX of a name without a full stop).
     const char* data = bytes.isNull() ? "" : bytes.data();
     if (sqlite3_bind_text(st, index, data, int(bytes.size()), SQLITE_STATIC) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DbError::fromSqlite(db);
 }
 
 QString text(QByteArrayView utf8) {
@@ -297,7 +297,7 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
     const auto write = [&](int i) {
         facts.load(m_list.utf8At(i));
         if (sqlite3_bind_int64(st, 1, firstId + i) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw DbError::fromSqlite(db);
         bindBytes(db, st, 2, hdd);
         bindBytes(db, st, 3, facts.drive);
         bindBytes(db, st, 4, facts.path);

@@ -3,7 +3,36 @@
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/TableKinds.h"
 #include "ops/OperationHost.h"
+
+namespace {
+
+// The stored name of the table that `name` denotes, letter case ignored as
+// the catalogue ignores it; empty when there is none.
+QString storedName(Catalog& catalog, const QString& name) {
+    for (const QString& table : catalog.tableNames()) {
+        if (sameTableName(table, name))
+            return table;
+    }
+    return {};
+}
+
+QString kindText(TableKind kind) {
+    switch (kind) {
+    case TableKind::Disk:
+        return QStringLiteral("HDDの表");
+    case TableKind::Folder:
+        return QStringLiteral("フォルダー分析の表");
+    case TableKind::Model:
+        return QStringLiteral("機種の表");
+    case TableKind::AllHDDSearch:
+        return QStringLiteral("全HDD検索の結果の表");
+    }
+    return {};
+}
+
+} // namespace
 
 QStringList TableCreator::diskColumnLines() {
     return {QStringLiteral(" ID   INT CONSTRAINT IDX_NO PRIMARY KEY, "),
@@ -60,7 +89,20 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
     try {
         m_catalog.begin();
         began = true;
-        if (m_catalog.hasTable(name))
+        const QString existing = storedName(m_catalog, name);
+        // Only a table of the same kind is replaced: a disk "Hostmodel" is
+        // not the model table "HostModel", though the catalogue takes the
+        // two names for one.
+        if (!existing.isEmpty() && classifyTableName(existing) != classifyTableName(name)) {
+            m_catalog.rollback();
+            m_host.warning(QString::fromUtf8(FailureMessage) +
+                           QStringLiteral("\n「%1」は%2です。大文字・小文字だけが違う名前は同じ"
+                                          "名前と見なされるため、「%3」を作るとその表が消えて"
+                                          "しまいます。作成をやめました。")
+                               .arg(existing, kindText(classifyTableName(existing)), name));
+            return false;
+        }
+        if (!existing.isEmpty())
             m_catalog.exec(QStringLiteral("DROP TABLE ") + name);
         m_catalog.exec(createStatement(name, lines));
         m_catalog.commit();

@@ -71,3 +71,9 @@ bool WorkerHost::confirm(const QString& text) {
     onWindow([&] { answer = m_host.confirm(text); });
     return answer;
 }
+
+bool WorkerHost::question(const QString& text) {
+    bool answer = false;
+    onWindow([&] { answer = m_host.question(text); });
+    return answer;
+}

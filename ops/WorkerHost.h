@@ -27,6 +27,7 @@ public:
     void information(const QString& text) override;
     void warning(const QString& text) override;
     [[nodiscard]] bool confirm(const QString& text) override;
+    [[nodiscard]] bool question(const QString& text) override;
     [[nodiscard]] bool cancelRequested() const override { return m_cancel.load(); }
     void clearCancel() override { m_cancel.store(false); }
     // The window's thread is never blocked by the operation: nothing to pump.

@@ -169,7 +169,8 @@ void TSearchFrm::search(const QString& keyword) {
         FTName = disk;
         m_main.searchFile(FTName, keyword);
     } else {
-        m_main.AllHDDTableCreate(QString::fromLatin1(AllHDDSearchTable));
+        if (!m_main.AllHDDTableCreate(QString::fromLatin1(AllHDDSearchTable)))
+            return;
         m_main.searchAllDisks(disks, keyword);
         // The results come to the front (the newest of the result pages).
         m_main.activatePage(QString::fromLatin1(AllHDDSearchTable));

@@ -3,6 +3,7 @@
 #include "views/DriveComboBox.h"
 
 #include "app/Main.h"
+#include "ops/DiskNameCheck.h"
 #include "scan/Volumes.h"
 
 #include <QCheckBox>
@@ -205,7 +206,8 @@ QString TSetupHDDfrm::currentFolder() const {
 }
 
 bool TSetupHDDfrm::isRefusedNameChar(QChar c) {
-    static constexpr char16_t refused[] = u".#?!\"$%&()^~|\\,<>/_=";
+    // '_' is let through: a disk name is a plain identifier, '_' included.
+    static constexpr char16_t refused[] = u".#?!\"$%&()^~|\\,<>/=";
     for (const char16_t r : refused) {
         if (r != 0 && c.unicode() == r)
             return true;
@@ -256,6 +258,16 @@ void TSetupHDDfrm::OKBtnClick() {
             raise();
             return;
         }
+        // A name the registration cannot take is refused before a long
+        // scan, and an existing disk is replaced only when the user says so.
+        DiskNameCheck check(m_main.catalog(), m_main);
+        bool replaceAgreed = false;
+        if (!check.accept(HDDEdit->text(), chkAppend->isChecked(), replaceAgreed)) {
+            m_main.SetDockTab(windowTitle());
+            raise();
+            return;
+        }
+        FReplaceAgreed = replaceAgreed;
         FHDDName = HDDEdit->text();
         FDriveName = DriveComboBoxEx1->currentData().toString();
         FFilter = Edit1->text();
@@ -282,6 +294,14 @@ void TSetupHDDfrm::registBtnClick() {
     m_main.guard([&] {
         if (m_main.refuseWhileOtherRuns(this))
             return;
+        // Append was ticked at START and is no longer: the question comes now.
+        if (!getAppendMode() && !FReplaceAgreed) {
+            DiskNameCheck check(m_main.catalog(), m_main);
+            const QString existing = check.existingTable(FHDDName);
+            if (!existing.isEmpty() && !check.confirmReplace(existing))
+                return;
+            FReplaceAgreed = true;
+        }
         FCancel = true;
         m_main.SelectRegHDDMode();
     });

@@ -81,4 +81,7 @@ private:
     bool FCancel = false;
     int FRegistMode = 0;
     bool FRegistFlag = false;
+    // A new registration of the list scanned last may replace a table of
+    // its name: the user agreed at START, or there was none.
+    bool FReplaceAgreed = false;
 };

@@ -25,6 +25,10 @@ public:
         confirmations.append(text);
         return confirmAnswer;
     }
+    bool question(const QString& text) override {
+        questions.append(text);
+        return questionAnswer;
+    }
     [[nodiscard]] bool cancelRequested() const override { return cancel; }
     void clearCancel() override { cancel = false; }
     void processEvents() override {
@@ -42,6 +46,8 @@ public:
     QStringList warnings;
     QStringList confirmations;
     bool confirmAnswer = true;
+    QStringList questions;
+    bool questionAnswer = false;
     bool cancel = false;
     int pumps = 0;
     std::function<void()> onPump;

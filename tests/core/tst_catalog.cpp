@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 class TestCatalog : public QObject {
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void statementTextIsExact();
     void createReplacesTableOfAnyLetterCase();
     void createFailureLeavesNothing();
+    void createNeverDropsAnotherKind_data();
+    void createNeverDropsAnotherKind();
     void hostileNamesAreRefused_data();
     void hostileNamesAreRefused();
     void japaneseNameWorks();
@@ -44,6 +47,10 @@ private Q_SLOTS:
     void compactionFailureLeavesCatalogue();
     void compactionKeepsPermissions_data();
     void compactionKeepsPermissions();
+    void compactionThroughALinkKeepsTheLink_data();
+    void compactionThroughALinkKeepsTheLink();
+    void engineFailuresReadInJapanese_data();
+    void engineFailuresReadInJapanese();
 };
 
 void TestCatalog::missingFileIsCreatedEmpty() {
@@ -154,6 +161,65 @@ void TestCatalog::createFailureLeavesNothing() {
     QVERIFY(!t.catalog().inTransaction());
     QCOMPARE(t.catalog().tableNames(), (QStringList{"Clash", "Keep"}));
     QCOMPARE(t.catalog().scalar(QStringLiteral("SELECT count(*) FROM Keep")).toInt(), 1);
+}
+
+// The catalogue takes names that differ in letter case for one; a table of
+// another kind under such a name is refused with its name, never dropped.
+void TestCatalog::createNeverDropsAnotherKind_data() {
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<bool>("existingIsDisk"); // else a model table
+    QTest::addColumn<QString>("creator");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("disk allhddsearch, the all-disk search")
+        << QStringLiteral("allhddsearch") << true << QStringLiteral("table")
+        << QStringLiteral("AllHDDSearch");
+    QTest::newRow("disk Alphafolders, disk Alpha's folder table")
+        << QStringLiteral("Alphafolders") << true << QStringLiteral("folder")
+        << QStringLiteral("AlphaFolders");
+    QTest::newRow("disk Hostmodel, disk Host's model table")
+        << QStringLiteral("Hostmodel") << true << QStringLiteral("model")
+        << QStringLiteral("HostModel");
+    QTest::newRow("model table HostModel, a disk Hostmodel")
+        << QStringLiteral("HostModel") << false << QStringLiteral("table")
+        << QStringLiteral("Hostmodel");
+}
+
+void TestCatalog::createNeverDropsAnotherKind() {
+    QFETCH(QString, existing);
+    QFETCH(bool, existingIsDisk);
+    QFETCH(QString, creator);
+    QFETCH(QString, name);
+    TempCatalog t;
+    FakeHost host;
+    TableCreator tc(t.catalog(), host);
+    const QString query =
+        QStringLiteral("SELECT * FROM ") + existing + QStringLiteral(" ORDER BY ID");
+    if (existingIsDisk) {
+        QStringList paths;
+        for (int i = 0; i < 301; ++i)
+            paths.append(QStringLiteral("/d/f%1.txt").arg(i));
+        t.createDisk(existing, paths);
+    } else {
+        QVERIFY(tc.CreateModelTable(existing));
+        t.catalog().exec(QStringLiteral("INSERT INTO HostModel VALUES (0, 'Host', 'QX-1')"));
+    }
+    const QList<QVariantList> before = t.rows(query);
+    bool created = true;
+    if (creator == QStringLiteral("table"))
+        created = tc.CreateTable(name);
+    else if (creator == QStringLiteral("folder"))
+        created = tc.CreateFolderTable(3, name);
+    else
+        created = tc.CreateModelTable(name);
+    QVERIFY(!created);
+    QCOMPARE(host.warnings.size(), 1);
+    const QString warning = host.warnings.first();
+    QVERIFY2(warning.startsWith(QString::fromUtf8(TableCreator::FailureMessage)),
+             qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("「%1」").arg(existing)), qPrintable(warning));
+    QCOMPARE(t.catalog().tableNames(), QStringList{existing});
+    QCOMPARE(t.rows(query), before);
+    QVERIFY(!t.catalog().inTransaction());
 }
 
 void TestCatalog::hostileNamesAreRefused_data() {
@@ -431,6 +497,11 @@ void TestCatalog::compactionFailureLeavesCatalogue() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("not a database, compaction must fail");
     f.close();
+    // A journal left by an earlier copy that failed on a full disk goes too.
+    QFile journal(dir.filePath(QStringLiteral("temp.mdb-journal")));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write("stale journal");
+    journal.close();
     QVERIFY_THROWS_EXCEPTION(DbError,
                              compactCatalogFile(db, dir.filePath(QStringLiteral("temp.mdb"))));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Vinmark.mdb")});
@@ -462,6 +533,130 @@ void TestCatalog::compactionKeepsPermissions() {
     struct stat st {};
     QCOMPARE(::stat(path.constData(), &st), 0);
     QCOMPARE(static_cast<int>(st.st_mode & 07777), mode);
+}
+
+// Vinmark.mdb a symbolic link to a catalogue elsewhere: the file it leads
+// to is compacted and replaced, the link stays a link to it, and nothing is
+// left in either folder. A dangling link: the catalogue is created where it
+// leads.
+void TestCatalog::compactionThroughALinkKeepsTheLink_data() {
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("absolute link") << false << false;
+    QTest::newRow("relative link") << true << false;
+    QTest::newRow("dangling link") << false << true;
+}
+
+void TestCatalog::compactionThroughALinkKeepsTheLink() {
+    QFETCH(bool, relative);
+    QFETCH(bool, dangling);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("program")));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("store")));
+    const QString link = root.filePath(QStringLiteral("program/Vinmark.mdb"));
+    const QString target = root.filePath(QStringLiteral("store/catalogue.db"));
+    const QString temp = root.filePath(QStringLiteral("program/temp.mdb"));
+    if (!dangling) {
+        Catalog c;
+        QVERIFY(c.open(target) == Catalog::OpenResult::Created);
+        c.disconnect();
+    }
+    const QString linkText = relative ? QStringLiteral("../store/catalogue.db") : target;
+    QVERIFY(QFile::link(linkText, link));
+    QCOMPARE(catalogueFileOf(link), target);
+    {
+        Catalog c;
+        QCOMPARE(c.open(catalogueFileOf(link)),
+                 dangling ? Catalog::OpenResult::Created : Catalog::OpenResult::Opened);
+        c.exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
+        c.begin();
+        for (int i = 0; i < 300; ++i)
+            c.exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (?, ?)"),
+                   {i, QString(200, u'x')});
+        c.commit();
+        c.exec(QStringLiteral("DELETE FROM D WHERE ID >= 10"));
+        c.disconnect();
+    }
+    const qint64 before = QFileInfo(target).size();
+    compactCatalogFile(link, temp);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFile::symLinkTarget(link), target);
+    QVERIFY(QFileInfo(target).size() < before);
+    QCOMPARE(QDir(root.filePath(QStringLiteral("program"))).entryList(QDir::Files | QDir::System),
+             QStringList{QStringLiteral("Vinmark.mdb")});
+    QCOMPARE(QDir(root.filePath(QStringLiteral("store"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("catalogue.db")});
+    Catalog again;
+    QCOMPARE(again.open(catalogueFileOf(link)), Catalog::OpenResult::Opened);
+    QCOMPARE(again.scalar(QStringLiteral("SELECT count(*) FROM D")).toInt(), 10);
+}
+
+// What SQLite reports reaches the user in Japanese, saying what happened
+// and what to do; the engine's own text follows.
+void TestCatalog::engineFailuresReadInJapanese_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("another program holds the catalogue")
+        << QStringLiteral("locked")
+        << QStringLiteral("カタログが他のプログラムに使われているため、今は読み書きできません。")
+        << QStringLiteral("database is locked");
+    QTest::newRow("read-only") << QStringLiteral("readonly")
+                               << QStringLiteral("カタログに書き込めません（読み取り専用です）。")
+                               << QStringLiteral("attempt to write a readonly database");
+    QTest::newRow("a 20,000-character keyword")
+        << QStringLiteral("pattern") << QStringLiteral("検索キーワードが長すぎます。")
+        << QStringLiteral("LIKE or GLOB pattern too complex");
+    QTest::newRow("a duplicate ID")
+        << QStringLiteral("duplicate") << QStringLiteral("同じIDのレコードが既にある")
+        << QStringLiteral("UNIQUE constraint failed: D.ID");
+    QTest::newRow("disk full (code only)")
+        << QStringLiteral("full") << QStringLiteral("ディスクの空きが足りないため")
+        << QStringLiteral("database or disk is full");
+    QTest::newRow("I/O error (extended code)")
+        << QStringLiteral("ioerr") << QStringLiteral("カタログのファイルを読み書きできませんでした")
+        << QStringLiteral("disk I/O error");
+}
+
+void TestCatalog::engineFailuresReadInJapanese() {
+    QFETCH(QString, cause);
+    QFETCH(QString, head);
+    QFETCH(QString, engine);
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"), {QStringLiteral("/a.txt")});
+    Catalog other;
+    QVERIFY(other.open(t.file()) == Catalog::OpenResult::Opened);
+    sqlite3_busy_timeout(t.catalog().handle(), 0); // the holder never lets go here
+    QString text;
+    try {
+        if (cause == QStringLiteral("locked")) {
+            other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            (void)t.catalog().scalar(QStringLiteral("SELECT count(*) FROM D"));
+        } else if (cause == QStringLiteral("readonly")) {
+            t.catalog().exec(QStringLiteral("PRAGMA query_only = ON"));
+            t.catalog().exec(QStringLiteral("DELETE FROM D"));
+        } else if (cause == QStringLiteral("pattern")) {
+            // 20,000 Japanese characters are 60,000 bytes, beyond the
+            // engine's pattern limit.
+            const QString keyword(20000, QChar(u'写'));
+            (void)t.catalog().scalar(QStringLiteral("SELECT count(*) FROM D WHERE Path LIKE ?1"),
+                                     {u'%' + keyword + u'%'});
+        } else if (cause == QStringLiteral("duplicate")) {
+            t.catalog().exec(QStringLiteral("INSERT INTO D (ID) VALUES (0)"));
+        } else if (cause == QStringLiteral("full")) {
+            throw DbError::fromSqlite(SQLITE_FULL, engine);
+        } else {
+            throw DbError::fromSqlite(SQLITE_IOERR_WRITE, engine);
+        }
+        QFAIL("no failure");
+    } catch (const DbError& e) {
+        text = e.text();
+    }
+    other.rollback();
+    QVERIFY2(text.startsWith(head), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("（%1）").arg(engine)), qPrintable(text));
+    // Said in Japanese first: the engine's English is not the first line.
+    QVERIFY(!text.section(u'\n', 0, 0).contains(engine));
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)

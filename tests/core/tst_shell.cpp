@@ -12,6 +12,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 class TestShell : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -22,6 +26,9 @@ private Q_SLOTS:
     void percentTruncates_data();
     void percentTruncates();
     void secondInstanceIsRefused();
+    void lockOfUnprovenOwnerIsTakenOver_data();
+    void lockOfUnprovenOwnerIsTakenOver();
+    void lockHeldByARunningOwnerIsKept();
 };
 
 void TestShell::secondsText_data() {
@@ -148,6 +155,72 @@ void TestShell::secondInstanceIsRefused() {
     }
     InstanceLock after(db2);
     QVERIFY(after.tryLock());
+    QVERIFY(after.takeOverText().contains(QStringLiteral("終了したプロセス")));
+    QVERIFY(second.takeOverText().isEmpty());
+}
+
+// A lock file whose owner cannot be shown to run never stops the program: it
+// is taken over, and the text for the status bar says why. One held by a
+// running program still refuses, whatever the file holds.
+void TestShell::lockOfUnprovenOwnerIsTakenOver_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty (a power cut)")
+        << QByteArray() << false << QStringLiteral("空のロックファイル");
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not a lock") << false
+                             << QStringLiteral("読めないロックファイル");
+    QTest::newRow("another computer")
+        << (QByteArray::number(QCoreApplication::applicationPid()) +
+            "\nTobrel\nsome-other-host.example\n")
+        << false << QStringLiteral("別のコンピューター（some-other-host.example）");
+    QTest::newRow("unreadable") << QByteArray("1\nTobrel\nhost\n") << true
+                                << QStringLiteral("読めないロックファイル");
+}
+
+void TestShell::lockOfUnprovenOwnerIsTakenOver() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, reason);
+    if (unreadable && ::geteuid() == 0)
+        QSKIP("every file is readable to root");
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Vinmark.mdb"));
+    const QString lockFile = db + QStringLiteral(".lock");
+    {
+        QFile f(lockFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    if (unreadable)
+        QVERIFY(QFile::setPermissions(lockFile, QFileDevice::Permissions()));
+    auto lock = std::make_unique<InstanceLock>(db);
+    QVERIFY(lock->tryLock());
+    QVERIFY2(lock->takeOverText().contains(reason), qPrintable(lock->takeOverText()));
+    QVERIFY(lock->takeOverText().startsWith(QStringLiteral("前回のロックを引き継ぎました")));
+    // The lock is ours now: the next start is refused until we let go.
+    InstanceLock next(db);
+    QVERIFY(!next.tryLock());
+    lock.reset();
+    QVERIFY(next.tryLock());
+    QVERIFY(next.takeOverText().isEmpty());
+}
+
+// A running holder keeps its lock file locked: while it does, the file is
+// not taken over whatever it holds (a fresh lock not yet written is empty).
+void TestShell::lockHeldByARunningOwnerIsKept() {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Vinmark.mdb"));
+    const QByteArray lockFile = QFile::encodeName(db + QStringLiteral(".lock"));
+    const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    InstanceLock lock(db);
+    QVERIFY(!lock.tryLock());
+    QVERIFY(QFile::exists(QFile::decodeName(lockFile)));
+    ::close(fd);
+    QVERIFY(lock.tryLock());
+    QVERIFY(lock.takeOverText().contains(QStringLiteral("空のロックファイル")));
 }
 
 QTEST_GUILESS_MAIN(TestShell)

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +30,10 @@ public:
     void setAnswer(QMessageBox::StandardButton answer) { m_answer = answer; }
 
     QStringList texts;
+    // The text of each box's default button, as Enter would press it.
+    QStringList defaults;
+    // Runs when a box opens, before it is answered (with the box's text).
+    std::function<void(const QString&)> onBox;
 
 private:
     void poll() {
@@ -38,6 +43,10 @@ private:
                 continue;
             m_seen.append(box);
             texts.append(box->text());
+            defaults.append(box->defaultButton() != nullptr ? box->defaultButton()->text()
+                                                            : QString());
+            if (onBox)
+                onBox(box->text());
             QAbstractButton* b = box->button(m_answer);
             if (b == nullptr)
                 b = box->button(QMessageBox::Ok);
@@ -72,6 +81,7 @@ struct AppFixture {
     std::unique_ptr<TMainForm> main;
     // Empty: files are opened through QDesktopServices, whose handlers tests set.
     QString fileLauncher;
+    QString startupNotice; // what the program entry passes on (a lock taken over)
 
     // Starts the program (no update wizard, no waits). `prepare` may fill the
     // catalogue before start-up.
@@ -81,6 +91,7 @@ struct AppFixture {
         o.updateWizard = false;
         o.startupWaits = false;
         o.fileLauncher = fileLauncher;
+        o.startupNotice = startupNotice;
         main = createForms(o);
         main->resize(1200, 800);
         main->show();

@@ -599,8 +599,8 @@ void TestBrowser::tablePagesAccumulate() {
     QVERIFY(!first.isNull());
     QVERIFY(m.MF != first);
     QCOMPARE(m.MF->lblrecord->text(), QStringLiteral("レコード数: 4"));
-    m.guard([&] { m.AllHDDTableCreate(QStringLiteral("AllHDDSearch")); });
-    m.guard([&] { m.AllHDDTableCreate(QStringLiteral("AllHDDSearch")); });
+    m.guard([&] { QVERIFY(m.AllHDDTableCreate(QStringLiteral("AllHDDSearch"))); });
+    m.guard([&] { QVERIFY(m.AllHDDTableCreate(QStringLiteral("AllHDDSearch"))); });
     QStringList tabs;
     for (int i = 0; i < m.pager()->count(); ++i)
         tabs.append(m.pager()->tabText(i));

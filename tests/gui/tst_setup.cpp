@@ -1,3 +1,4 @@
+#include "CatalogFiller.h"
 #include "GuiTestUtil.h"
 #include "ReadErrorFolders.h"
 #include "TempCatalog.h"
@@ -26,6 +27,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,9 +74,12 @@ private Q_SLOTS:
     void cancelStopsTheScanAndSecondStartIsIgnored();
     void cancelStopsTheRegistration();
     void errorElsewhereKeepsTheRegistrationBusy();
-    void refusedNameLeavesTheWindowUsable();
     void appendToMissingTableLeavesTheWindowUsable();
-    void modelNamedDiskIsLeftOutOfTheLists();
+    void nameChecksAtStart_data();
+    void nameChecksAtStart();
+    void existingDiskIsReplacedOnlyWhenConfirmed();
+    void registrationEndIsReportedWhenListsCannotBeRead_data();
+    void registrationEndIsReportedWhenListsCannotBeRead();
     void driveModeWalksTheChosenVolume();
     void unreadableFolderCountShownAfterTheScan();
 
@@ -147,10 +153,10 @@ void TestSetup::typedNameIsFiltered_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("expected");
     QTest::newRow("typed a . b _ c space d")
-        << QStringLiteral("a.b_c d") << QStringLiteral("abc d");
-    QTest::newRow("all twenty refused") << QStringLiteral(".#?!\"$%&()^~|\\,<>/_=") << QString();
-    QTest::newRow("others accepted")
-        << QStringLiteral("-'*:;[]{}@+`09xY") << QStringLiteral("-'*:;[]{}@+`09xY");
+        << QStringLiteral("a.b_c d") << QStringLiteral("ab_c d");
+    QTest::newRow("all nineteen refused") << QStringLiteral(".#?!\"$%&()^~|\\,<>/=") << QString();
+    QTest::newRow("others accepted, _ among them")
+        << QStringLiteral("-'*:;[]{}@+`09xY_") << QStringLiteral("-'*:;[]{}@+`09xY_");
     QTest::newRow("japanese") << QStringLiteral("写真（２０１４）")
                               << QStringLiteral("写真（２０１４）");
 }
@@ -210,7 +216,7 @@ void TestSetup::scanAndRegisterAsAUser() {
     start();
     const QString caption = main().windowTitle();
     typeName(QStringLiteral("My.Disk_01"));
-    QCOMPARE(setup().HDDEdit->text(), QStringLiteral("MyDisk01"));
+    QCOMPARE(setup().HDDEdit->text(), QStringLiteral("MyDisk_01"));
     chooseFolder(t);
     click(setup().OKBtn);
 
@@ -223,7 +229,7 @@ void TestSetup::scanAndRegisterAsAUser() {
     QVERIFY(
         main().statusText(0).startsWith(QStringLiteral(" Total: 4Files   Errusped Time(sec) = ")));
     QCOMPARE(main().windowTitle(), caption);
-    QCOMPARE(setup().getHDDName(), QStringLiteral("MyDisk01"));
+    QCOMPARE(setup().getHDDName(), QStringLiteral("MyDisk_01"));
     QCOMPARE(setup().getpath(), t + QLatin1Char('/'));
     QCOMPARE(setup().getregistMode(), 1);
     QVERIFY(setup().registFlag());
@@ -236,20 +242,20 @@ void TestSetup::scanAndRegisterAsAUser() {
     QVERIFY(
         main().statusText(0).startsWith(QStringLiteral(" 登録終了：... Errusped Time(sec) = ")));
     const auto written = rows(QStringLiteral(
-        "SELECT ID, HDDName, Path, FileName, FileSize, EX FROM MyDisk01 ORDER BY ID"));
+        "SELECT ID, HDDName, Path, FileName, FileSize, EX FROM MyDisk_01 ORDER BY ID"));
     QCOMPARE(written.size(), 4);
-    QCOMPARE(written.at(2),
-             (QVariantList{2, QStringLiteral("MyDisk01"), expected.at(2), QStringLiteral("b's.txt"),
-                           QStringLiteral("2"), QStringLiteral(".txt")}));
+    QCOMPARE(written.at(2), (QVariantList{2, QStringLiteral("MyDisk_01"), expected.at(2),
+                                          QStringLiteral("b's.txt"), QStringLiteral("2"),
+                                          QStringLiteral(".txt")}));
     QVERIFY(!main().catalog().hasTable(QStringLiteral("Other")));
     // The first disk of the catalogue: listed once everywhere, its page in front.
-    const QStringList one{QStringLiteral("MyDisk01")};
+    const QStringList one{QStringLiteral("MyDisk_01")};
     QCOMPARE(main().tableList(), one);
     QCOMPARE(DiskList::entries(main().forms().formTableChange->TableCombo), one);
     QCOMPARE(DiskList::entries(main().forms().SearchFrm->TableCombo), one);
     QCOMPARE(DiskList::entries(main().forms().frmDeletetable->TableCombo), one);
     QCOMPARE(DiskList::entries(main().forms().frmFolderAnal->cmbHDDName), one);
-    QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("MyDisk01"));
+    QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("MyDisk_01"));
     QVERIFY(!setup().cancelFlag());
     QVERIFY(setup().registFlag());
 
@@ -257,17 +263,17 @@ void TestSetup::scanAndRegisterAsAUser() {
     setup().chkAppend->click();
     click(setup().registBtn);
     QCOMPARE(m_boxes->texts.last(), QStringLiteral("追加登録終了。"));
-    QCOMPARE(rowCount(QStringLiteral("MyDisk01")), 8);
-    QCOMPARE(rows(QStringLiteral("SELECT MAX(ID) FROM MyDisk01")).at(0).at(0).toInt(), 7);
+    QCOMPARE(rowCount(QStringLiteral("MyDisk_01")), 8);
+    QCOMPARE(rows(QStringLiteral("SELECT MAX(ID) FROM MyDisk_01")).at(0).at(0).toInt(), 7);
     QCOMPARE(main().statusText(2), QStringLiteral("ID = 7"));
-    QCOMPARE(main().ADOTable1->tableName(), QStringLiteral("MyDisk01"));
+    QCOMPARE(main().ADOTable1->tableName(), QStringLiteral("MyDisk_01"));
     QCOMPARE(main().ADOTable1->recordCount(), 8);
-    QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("MyDisk01"));
+    QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("MyDisk_01"));
 
     // New mode again replaces the table.
     setup().chkAppend->click();
     click(setup().registBtn);
-    QCOMPARE(rowCount(QStringLiteral("MyDisk01")), 4);
+    QCOMPARE(rowCount(QStringLiteral("MyDisk_01")), 4);
     QCOMPARE(main().tableList(), one);
     QVERIFY(!m_boxes->texts.contains(QStringLiteral("HDDの登録がキャンセルされました")));
 }
@@ -381,23 +387,6 @@ void TestSetup::errorElsewhereKeepsTheRegistrationBusy() {
     QVERIFY(!main().progressShown());
 }
 
-void TestSetup::refusedNameLeavesTheWindowUsable() {
-    touch(m_tree->filePath(QStringLiteral("a.txt")));
-    start();
-    setup().HDDEdit->setText(QStringLiteral("My Disk")); // pasted, not typed
-    chooseFolder(m_tree->path());
-    click(setup().OKBtn);
-    click(setup().registBtn);
-    QCOMPARE(m_boxes->texts, (QStringList{QStringLiteral("自動Scanが終了しました"),
-                                          QStringLiteral("表の作成に失敗しました．")}));
-    QCOMPARE(main().catalog().tableNames(), QStringList());
-    QVERIFY(!setup().cancelFlag());
-    QVERIFY(!main().progressShown());
-    // Usable again: START scans.
-    click(setup().OKBtn);
-    QCOMPARE(m_boxes->texts.last(), QStringLiteral("自動Scanが終了しました"));
-}
-
 void TestSetup::appendToMissingTableLeavesTheWindowUsable() {
     touch(m_tree->filePath(QStringLiteral("a.txt")));
     start();
@@ -413,30 +402,215 @@ void TestSetup::appendToMissingTableLeavesTheWindowUsable() {
     QVERIFY(!main().catalog().inTransaction());
 }
 
-void TestSetup::modelNamedDiskIsLeftOutOfTheLists() {
+// START refuses, before anything is scanned, a name the registration could
+// not take or that another kind of table would share (letter case ignored,
+// as the catalogue compares names); the tables already there are untouched
+// and the window stays usable. Names registration can take are scanned.
+void TestSetup::nameChecksAtStart_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QString>("refusal"); // empty: the scan runs
+
+    const QString folders =
+        QStringLiteral("「Folders」を含む名前は使えません（大文字・小文字を問いません）："
+                       "フォルダー分析の表の名前に使う語なので、HDDの表と区別できません");
+    const QString model =
+        QStringLiteral("「Model」を含む名前は使えません（大文字・小文字を問いません）："
+                       "機種の表の名前に使う語なので、HDDの表と区別できません");
+    const QString all =
+        QStringLiteral("「AllHDDSearch」を含む名前は使えません（大文字・小文字を問いません）："
+                       "全HDD検索の結果の表の名前に使う語なので、HDDの表と区別できません");
+    QTest::newRow("MyModelDisk") << QStringLiteral("MyModelDisk") << false << model;
+    QTest::newRow("DFolders (disk D's folder table)")
+        << QStringLiteral("DFolders") << false << folders;
+    QTest::newRow("dmodel") << QStringLiteral("dmodel") << false << model;
+    QTest::newRow("allhddsearch") << QStringLiteral("allhddsearch") << false << all;
+    QTest::newRow("AlphaFOLDERS") << QStringLiteral("AlphaFOLDERS") << false << folders;
+    QTest::newRow("append into AllHDDSearch") << QStringLiteral("AllHDDSearch") << true << all;
+    QTest::newRow("append into Dfolders") << QStringLiteral("Dfolders") << true << folders;
+    QTest::newRow("a space") << QStringLiteral("My Disk") << false
+                             << QStringLiteral("HDDの名前に使えない文字があります：空白");
+    QTest::newRow("several characters")
+        << QStringLiteral("a-b c-d　e") << false
+        << QStringLiteral("HDDの名前に使えない文字があります：「-」、空白、全角空白");
+    QTest::newRow("a leading digit")
+        << QStringLiteral("2014写真") << false << QStringLiteral("数字で始まる名前は使えません");
+    QTest::newRow("a keyword") << QStringLiteral("Select") << false
+                               << QStringLiteral("SQLの予約語は使えません");
+    QTest::newRow("65 characters") << QString(65, u'x') << false
+                                   << QStringLiteral("HDDの名前が長すぎます：65文字（64文字まで）");
+    QTest::newRow("64 characters") << QString(64, u'x') << false << QString();
+    QTest::newRow("with _ and digits") << QStringLiteral("Old_Disk_2") << false << QString();
+    QTest::newRow("japanese") << QStringLiteral("写真ディスク2014") << false << QString();
+}
+
+void TestSetup::nameChecksAtStart() {
+    QFETCH(QString, name);
+    QFETCH(bool, append);
+    QFETCH(QString, refusal);
     touch(m_tree->filePath(QStringLiteral("a.txt")));
     {
-        Catalog c;
-        QVERIFY(c.open(m_app->catalogPath()) != Catalog::OpenResult::Failed);
-        c.exec(QStringLiteral("CREATE TABLE Old (ID INT CONSTRAINT IDX_NO PRIMARY KEY, HDDName "
-                              "VARCHAR, DRIVEName VARCHAR, Path VARCHAR, FileName VARCHAR, "
-                              "FileSize VARCHAR, EX VARCHAR)"));
-        c.exec(QStringLiteral("CREATE TABLE AllHDDSearch (ID INT CONSTRAINT IDX_NO PRIMARY KEY, "
-                              "HDDName VARCHAR, DRIVEName VARCHAR, Path VARCHAR, FileName "
-                              "VARCHAR, FileSize VARCHAR, EX VARCHAR)"));
+        CatalogFiller fill(m_app->catalogPath());
+        fill.disk(QStringLiteral("D"), 3);
+        fill.folderTable(QStringLiteral("DFolders"));
+        fill.modelTable(QStringLiteral("DModel"));
+        fill.disk(QStringLiteral("AllHDDSearch"), 2);
     }
     start();
-    typeName(QStringLiteral("MyModelDisk"));
+    const QStringList tables = main().catalog().tableNames();
+    main().detectionList().append(QStringLiteral("/kept"));
+    main().detectionList().flush();
+    setup().HDDEdit->setText(name); // pasted: typing would filter some of it
     chooseFolder(m_tree->path());
+    if (append)
+        setup().chkAppend->click();
     click(setup().OKBtn);
+    if (refusal.isEmpty()) {
+        QCOMPARE(m_boxes->texts, QStringList{QStringLiteral("自動Scanが終了しました")});
+        QCOMPARE(listed(main()), QStringList{m_tree->filePath(QStringLiteral("a.txt"))});
+        QVERIFY(setup().registFlag());
+        return;
+    }
+    QCOMPARE(m_boxes->texts, QStringList{refusal});
+    QCOMPARE(listed(main()), QStringList{QStringLiteral("/kept")});
+    QVERIFY(!setup().registFlag());
+    QVERIFY(!setup().cancelFlag());
+    QCOMPARE(main().currentDockTab(), QStringLiteral("自動登録"));
+    QCOMPARE(main().catalog().tableNames(), tables);
+    QCOMPARE(rowCount(QStringLiteral("D")), 3);
+    QCOMPARE(rowCount(QStringLiteral("AllHDDSearch")), 2);
+    // Usable again: a good name scans.
+    setup().HDDEdit->setText(QStringLiteral("E"));
+    click(setup().OKBtn);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("自動Scanが終了しました"));
+}
+
+// A new registration under an existing disk's name asks first, いいえ the
+// default; いいえ scans and writes nothing. Appending does not ask, unless the
+// box is unticked before 登録.
+void TestSetup::existingDiskIsReplacedOnlyWhenConfirmed() {
+    touch(m_tree->filePath(QStringLiteral("new.txt")));
+    {
+        CatalogFiller fill(m_app->catalogPath());
+        fill.disk(QStringLiteral("Photos"), 11);
+    }
+    start();
+    const QString question = QStringLiteral("「Photos」は既に登録されています。置き換えますか？");
+    chooseFolder(m_tree->path());
+    setup().HDDEdit->setText(QStringLiteral("photos"));
+
+    m_boxes->setAnswer(QMessageBox::No);
+    click(setup().OKBtn);
+    QCOMPARE(m_boxes->texts, QStringList{question});
+    QCOMPARE(m_boxes->defaults, QStringList{QStringLiteral("いいえ")});
+    QCOMPARE(main().detectionList().count(), 0);
+    QVERIFY(!setup().registFlag());
+    QVERIFY(!setup().cancelFlag());
+    QCOMPARE(rowCount(QStringLiteral("Photos")), 11);
+
+    // Append ticked at START: no question; unticked before 登録: asked then.
+    setup().chkAppend->click();
+    click(setup().OKBtn);
+    QCOMPARE(m_boxes->texts.size(), 2);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("自動Scanが終了しました"));
+    setup().chkAppend->click();
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.size(), 3);
+    QCOMPARE(m_boxes->texts.last(), question);
+    QCOMPARE(rowCount(QStringLiteral("Photos")), 11);
+    QVERIFY(!setup().cancelFlag());
+    QVERIFY(!main().progressShown());
+
+    // はい: scanned and replaced.
+    m_boxes->setAnswer(QMessageBox::Yes);
+    click(setup().OKBtn);
+    QCOMPARE(m_boxes->texts.mid(3),
+             (QStringList{question, QStringLiteral("自動Scanが終了しました")}));
     click(setup().registBtn);
     QCOMPARE(m_boxes->texts.last(), QStringLiteral("登録終了。"));
-    QCOMPARE(rowCount(QStringLiteral("MyModelDisk")), 1);
-    const QStringList old{QStringLiteral("Old")};
-    QCOMPARE(main().tableList(), old);
-    QCOMPARE(DiskList::entries(main().TableCombo), old);
-    QCOMPARE(DiskList::entries(main().forms().formTableChange->TableCombo), old);
-    QCOMPARE(DiskList::entries(main().forms().frmDeletetable->TableCombo), old);
+    QCOMPARE(rows(QStringLiteral("SELECT HDDName, Path FROM photos")),
+             (QList<QVariantList>{
+                 {QStringLiteral("photos"), m_tree->filePath(QStringLiteral("new.txt"))}}));
+}
+
+// Another program takes the catalogue just as a registration ends: the
+// records are committed, so the end is reported as such; the lists that
+// could not be read are a message of their own and are read again as soon
+// as the catalogue can be read.
+void TestSetup::registrationEndIsReportedWhenListsCannotBeRead_data() {
+    QTest::addColumn<bool>("heldThroughTheEnd"); // else let go once 登録終了。 shows
+    QTest::newRow("let go at 登録終了。") << false;
+    QTest::newRow("held until the registration returned") << true;
+}
+
+void TestSetup::registrationEndIsReportedWhenListsCannotBeRead() {
+    QFETCH(bool, heldThroughTheEnd);
+    touch(m_tree->filePath(QStringLiteral("a.txt")));
+    touch(m_tree->filePath(QStringLiteral("b.txt")));
+    {
+        CatalogFiller fill(m_app->catalogPath());
+        fill.disk(QStringLiteral("Old"), 3);
+    }
+    start();
+    typeName(QStringLiteral("Fresh"));
+    chooseFolder(m_tree->path());
+    click(setup().OKBtn);
+
+    // The other program: it locks the catalogue the moment the program
+    // first reads the table list after writing the records.
+    Catalog other;
+    QVERIFY(other.open(m_app->catalogPath()) == Catalog::OpenResult::Opened);
+    struct Trap {
+        Catalog* other = nullptr;
+        bool inserted = false;
+        bool sprung = false;
+    } trap{&other};
+    sqlite3* handle = main().catalog().handle();
+    // The other program holds the lock longer than the program waits for
+    // it; here it could not let go during the wait, so none is made.
+    sqlite3_busy_timeout(handle, 0);
+    sqlite3_set_authorizer(
+        handle,
+        [](void* data, int action, const char* table, const char*, const char*, const char*) {
+            auto* t = static_cast<Trap*>(data);
+            if (action == SQLITE_INSERT && qstrcmp(table, "Fresh") == 0)
+                t->inserted = true;
+            else if (action == SQLITE_READ && t->inserted && !t->sprung && table != nullptr &&
+                     qstrcmp(table, "sqlite_master") == 0) {
+                t->sprung = true;
+                t->other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            }
+            return SQLITE_OK;
+        },
+        &trap);
+    m_boxes->onBox = [&](const QString& text) {
+        if (!heldThroughTheEnd && text == QStringLiteral("登録終了。"))
+            other.rollback();
+    };
+    click(setup().registBtn);
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    QVERIFY(trap.sprung);
+    other.rollback();
+
+    QCOMPARE(m_boxes->texts.at(1), QStringLiteral("登録終了。"));
+    QVERIFY(
+        main().statusText(0).startsWith(QStringLiteral(" 登録終了：... Errusped Time(sec) = ")));
+    QVERIFY2(
+        m_boxes->texts.at(2).startsWith(QStringLiteral("登録したレコードは書き込まれています")),
+        qPrintable(m_boxes->texts.at(2)));
+    QVERIFY(m_boxes->texts.at(2).contains(QStringLiteral("他のプログラムに使われている")));
+    // No English text reaches the user on its own.
+    for (const QString& text : std::as_const(m_boxes->texts))
+        QVERIFY2(!text.startsWith(QStringLiteral("database")), qPrintable(text));
+    QVERIFY(!setup().cancelFlag());
+    QCOMPARE(rowCount(QStringLiteral("Fresh")), 2);
+
+    const QStringList both{QStringLiteral("Fresh"), QStringLiteral("Old")};
+    QTRY_COMPARE_WITH_TIMEOUT(main().tableList(), both, 60000);
+    QCOMPARE(DiskList::entries(main().forms().SearchFrm->TableCombo), both);
+    QCOMPARE(DiskList::entries(main().forms().formTableChange->TableCombo), both);
+    QCOMPARE(DiskList::entries(main().forms().frmDeletetable->TableCombo), both);
+    QCOMPARE(DiskList::entries(main().forms().frmFolderAnal->cmbHDDName), both);
 }
 
 void TestSetup::driveModeWalksTheChosenVolume() {

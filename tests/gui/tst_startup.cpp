@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "ops/InstanceLock.h"
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
@@ -76,6 +77,10 @@ private Q_SLOTS:
     void compactionFailureReportsAndStillCloses_data();
     void compactionFailureReportsAndStillCloses();
     void closeDuringAnOperationWaitsForIt();
+    void compactionLeftoversGoAtStart();
+    void catalogueThroughALink_data();
+    void catalogueThroughALink();
+    void lockTakenOverIsShownInTheStatusBar();
     void errorDisplayResetsWhatTheHandlerSet();
     void nestedErrorKeepsTheRunningOperationsMarks();
     void nestedFailedRegistrationIsNotLeftBusy();
@@ -375,6 +380,80 @@ void TestStartup::closeDuringAnOperationWaitsForIt() {
     QVERIFY(stillOpenInside);
     QTRY_VERIFY(!m.isVisible());
     QVERIFY(!QFileInfo::exists(app.dir.filePath(QStringLiteral("temp.mdb"))));
+}
+
+// A killed compaction leaves temp.mdb and its journal: both go when the
+// program starts again, before anything else; the catalogue stays.
+void TestStartup::compactionLeftoversGoAtStart() {
+    AppFixture app;
+    {
+        CatalogFiller fill(app.catalogPath());
+        fill.disk(QStringLiteral("Disk1"), 4);
+    }
+    for (const char* name : {"temp.mdb", "temp.mdb-journal"}) {
+        QFile f(app.dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("left by a killed compaction");
+    }
+    MessageBoxAnswerer boxes;
+    app.start();
+    QCOMPARE(folderEntries(app.dir.path()), QStringList{QStringLiteral("Vinmark.mdb")});
+    QCOMPARE(app.main->tableList(), QStringList{QStringLiteral("Disk1")});
+    QVERIFY(boxes.texts.isEmpty());
+}
+
+// Vinmark.mdb a symbolic link to a catalogue elsewhere (or to where one is
+// to be): the program works on the file the link leads to, and after the
+// close the link is still a link to the compacted catalogue.
+void TestStartup::catalogueThroughALink_data() {
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to a catalogue") << false;
+    QTest::newRow("dangling link") << true;
+}
+
+void TestStartup::catalogueThroughALink() {
+    QFETCH(bool, dangling);
+    AppFixture app;
+    QTemporaryDir store;
+    const QString target = store.filePath(QStringLiteral("shared.mdb"));
+    if (!dangling) {
+        CatalogFiller fill(target);
+        fill.disk(QStringLiteral("Disk1"), 5);
+    }
+    QVERIFY(QFile::link(target, app.catalogPath()));
+    MessageBoxAnswerer boxes;
+    app.start();
+    TMainForm& m = *app.main;
+    QVERIFY(m.catalogReady());
+    QCOMPARE(m.tableList(), dangling ? QStringList() : QStringList{QStringLiteral("Disk1")});
+    QVERIFY(m.CreateTable(QStringLiteral("Disk2")));
+    m.close();
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    QVERIFY(QFileInfo(app.catalogPath()).isSymLink());
+    QCOMPARE(QFile::symLinkTarget(app.catalogPath()), target);
+    QCOMPARE(folderEntries(app.dir.path()), QStringList{QStringLiteral("Vinmark.mdb")});
+    QCOMPARE(folderEntries(store.path()), QStringList{QStringLiteral("shared.mdb")});
+    CatalogFiller after(target);
+    QCOMPARE(after.catalog().tableNames(),
+             dangling ? QStringList{QStringLiteral("Disk2")}
+                      : (QStringList{QStringLiteral("Disk1"), QStringLiteral("Disk2")}));
+}
+
+// The program entry takes the lock before the window: an empty lock file (a
+// power cut) is taken over, and the status bar says so.
+void TestStartup::lockTakenOverIsShownInTheStatusBar() {
+    AppFixture app;
+    {
+        QFile f(app.catalogPath() + QStringLiteral(".lock"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    InstanceLock lock(app.catalogPath());
+    QVERIFY(lock.tryLock());
+    app.startupNotice = lock.takeOverText();
+    app.start();
+    QVERIFY2(app.main->statusText(0).startsWith(QStringLiteral("前回のロックを引き継ぎました")),
+             qPrintable(app.main->statusText(0)));
+    QVERIFY(app.main->statusText(0).contains(QStringLiteral("空のロックファイル")));
 }
 
 // An error escaping a handler is shown with its text, and what the handler

@@ -1,4 +1,5 @@
 #include "SearchTestUtil.h"
+#include "TempCatalog.h"
 
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
@@ -6,6 +7,7 @@
 #include "views/SearchFormUnit.h"
 #include "views/Tablechange.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void goneOrDifferentCase();
     void failingDropKeepsDisk();
     void errorAfterDropStillRefreshesLists();
+    void allDiskSearchLeavesADiskNamedInAnotherCase();
     void windowsAreReachable();
 
 private:
@@ -254,6 +257,33 @@ void TestTables::errorAfterDropStillRefreshesLists() {
         QCOMPARE(l, QStringList{"D2"});
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(!m.catalog().inTransaction());
+}
+
+// A disk "allhddsearch" from an older catalogue: the all-disk search cannot
+// make its table under that name, says why, and writes nothing into the disk.
+void TestTables::allDiskSearchLeavesADiskNamedInAnotherCase() {
+    const QStringList paths{QStringLiteral("/m/kw1.txt"), QStringLiteral("/m/kw2.txt"),
+                            QStringLiteral("/m/x.txt")};
+    writeDisks(m_app->catalogPath(), {{QStringLiteral("allhddsearch"), paths},
+                                      {QStringLiteral("D1"), {QStringLiteral("/d/kw.txt")}}});
+    m_app->start();
+    TMainForm& m = *m_app->main;
+    const QString query = QStringLiteral("SELECT * FROM allhddsearch ORDER BY ID");
+    const QList<QVariantList> before = queryRows(m.catalog(), query);
+    TSearchFrm* f = m.forms().SearchFrm;
+    f->rdAll->click();
+    QTest::keyClicks(f->edtSearch, QStringLiteral("kw"));
+    QTest::mouseClick(f->btnSearch, Qt::LeftButton);
+    QCOMPARE(m_boxes->texts.size(), 1);
+    QVERIFY2(m_boxes->texts.first().startsWith(QStringLiteral("表の作成に失敗しました．")),
+             qPrintable(m_boxes->texts.first()));
+    QVERIFY(m_boxes->texts.first().contains(QStringLiteral("「allhddsearch」")));
+    QCOMPARE(queryRows(m.catalog(), query), before);
+    QCOMPARE(m.catalog().tableNames(),
+             (QStringList{QStringLiteral("allhddsearch"), QStringLiteral("D1")}));
+    QVERIFY(m.findPage(QStringLiteral("AllHDDSearch")) == nullptr);
+    QVERIFY(!m.progressShown());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void TestTables::windowsAreReachable() {
