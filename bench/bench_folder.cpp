@@ -11,6 +11,7 @@
 #include "BenchUtil.h"
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
+#include "db/Transaction.h"
 #include "db/TableDataset.h"
 #include "ops/FolderAnalysis.h"
 #include "ops/ModelDetection.h"
@@ -88,7 +89,7 @@ void makeDisk(Catalog& c, qint64 records, bool unique) {
     std::deque<std::pair<std::string, int>> queue;
     int top = 0;
     qint64 id = 0;
-    c.begin();
+    Transaction transaction(c);
     auto folderName = [&](int i) {
         if (r.range(0, 7) == 0)
             return "QX-" + std::to_string(1000 + r.range(0, 8999));
@@ -120,7 +121,7 @@ void makeDisk(Catalog& c, qint64 records, bool unique) {
                 queue.emplace_back(dir + "/" + folderName(i), depth + 1);
         }
     }
-    c.commit();
+    transaction.commit();
 }
 
 } // namespace

@@ -7,9 +7,15 @@
 // A failure of the data layer; the text is what the user is shown.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    explicit DbError(const QString& text, int code = 0)
+        : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}
     [[nodiscard]] const QString& text() const { return m_text; }
+    // The engine's extended result code; 0 when the failure is not the engine's.
+    [[nodiscard]] int code() const { return m_code; }
+    // The catalogue was held locked by another connection until the wait ended.
+    [[nodiscard]] bool isBusy() const;
 
 private:
     QString m_text;
+    int m_code = 0;
 };

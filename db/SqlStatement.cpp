@@ -19,7 +19,7 @@ SqlStatement::~SqlStatement() {
 }
 
 void SqlStatement::fail(const char* /*what*/) const {
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
 }
 
 void SqlStatement::bind(int index, const QVariant& value) {
@@ -70,8 +70,9 @@ bool SqlStatement::step() {
         return false;
     // The statement must be reset before the error text is reliable everywhere.
     const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const int code = sqlite3_extended_errcode(m_db);
     sqlite3_reset(m_stmt);
-    throw DbError(text);
+    throw DbError(text, code);
 }
 
 void SqlStatement::run() {

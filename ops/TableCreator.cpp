@@ -3,6 +3,7 @@
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/Transaction.h"
 #include "ops/OperationHost.h"
 
 QStringList TableCreator::diskColumnLines() {
@@ -56,23 +57,14 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
         m_host.warning(QString::fromUtf8(FailureMessage));
         return false;
     }
-    bool began = false;
     try {
-        m_catalog.begin();
-        began = true;
+        Transaction transaction(m_catalog);
         if (m_catalog.hasTable(name))
             m_catalog.exec(QStringLiteral("DROP TABLE ") + name);
         m_catalog.exec(createStatement(name, lines));
-        m_catalog.commit();
+        transaction.commit();
         return true;
     } catch (const DbError&) {
-        if (began) {
-            try {
-                m_catalog.rollback();
-            } catch (const DbError&) {
-                // The warning below is what the user needs; a failed rollback adds nothing.
-            }
-        }
         m_host.warning(QString::fromUtf8(FailureMessage));
         return false;
     }

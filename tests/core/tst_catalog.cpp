@@ -6,6 +6,7 @@
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
+#include "db/Transaction.h"
 #include "db/mbd.h"
 #include "ops/TableCreator.h"
 
@@ -369,11 +370,14 @@ void TestCatalog::disconnectClosesAndReconnects() {
     TableDataset d(t.catalog());
     d.setTableName(QStringLiteral("D"));
     d.open();
-    t.catalog().begin();
-    t.catalog().exec(QStringLiteral("DELETE FROM D"));
-    t.catalog().disconnect();
-    QVERIFY(!d.isOpen());
-    d.open(); // connects again by itself
+    {
+        Transaction transaction(t.catalog());
+        t.catalog().exec(QStringLiteral("DELETE FROM D"));
+        t.catalog().disconnect();
+        QVERIFY(!d.isOpen());
+        d.open(); // connects again by itself
+        QCOMPARE(d.recordCount(), 1);
+    }
     QCOMPARE(d.recordCount(), 1);
 }
 
@@ -403,11 +407,11 @@ void TestCatalog::compactionKeepsEverything() {
         Catalog c;
         QVERIFY(c.open(db) == Catalog::OpenResult::Created);
         c.exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
-        c.begin();
+        Transaction transaction(c);
         for (int i = 0; i < 500; ++i)
             c.exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (?, ?)"),
                    {i, QString(200, u'x')});
-        c.commit();
+        transaction.commit();
         c.exec(QStringLiteral("DELETE FROM D WHERE ID >= 10"));
         c.disconnect();
     }
