@@ -51,9 +51,14 @@ TMainForm::TMainForm(Options options, QWidget* parent)
     DataSource3 = new TableModel(this);
     DataSource5 = new TableModel(this);
     DataSource6 = new TableModel(this);
-    // A cell typed into any grid is written under the error display.
-    for (TableModel* source : {DataSource1, DataSource2, DataSource3, DataSource5, DataSource6})
+    // A cell typed into any grid is written under the error display; a grid
+    // that cannot follow its dataset says why once it is consistent again.
+    for (TableModel* source : {DataSource1, DataSource2, DataSource3, DataSource5, DataSource6}) {
         source->setGuard([this](const std::function<void()>& write) { guard(write); });
+        connect(
+            source, &TableModel::failed, this,
+            [this](const QString& text) { showError(DbError(text)); }, Qt::QueuedConnection);
+    }
     buildLayout();
     FormCreate();
 }

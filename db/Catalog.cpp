@@ -128,8 +128,8 @@ int Catalog::onBusy(void* catalog, int attempt) {
     if (waited >= self->m_busyTimeoutMs)
         return 0;
     const int pause = PauseMs[std::min<size_t>(size_t(attempt), std::size(PauseMs) - 1)];
-    QThread::msleep(static_cast<unsigned long>(
-        std::min<qint64>(pause, self->m_busyTimeoutMs - waited)));
+    QThread::msleep(
+        static_cast<unsigned long>(std::min<qint64>(pause, self->m_busyTimeoutMs - waited)));
     return 1;
 }
 

@@ -23,8 +23,8 @@ public:
         Failed,       // the file could not be opened (see lastError)
     };
     enum class Journal {
-        Rollback,       // on a network file system, or where the log cannot be kept
-        WriteAheadLog,  // readers and one writer on other connections do not block each other
+        Rollback,      // on a network file system, or where the log cannot be kept
+        WriteAheadLog, // readers and one writer on other connections do not block each other
     };
     // Called while a statement waits for a lock another connection holds;
     // `attempt` counts from 0 for each wait. Returning false gives up at once:

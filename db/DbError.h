@@ -19,3 +19,7 @@ private:
     QString m_text;
     int m_code = 0;
 };
+
+// The text of the exception being handled, as the error display shows it.
+// Only for use inside a catch block: where a slot catches everything at its edge.
+[[nodiscard]] QString currentExceptionText();

@@ -17,9 +17,9 @@ constexpr qint64 Gfs2Magic = 0x01161970;
 constexpr qint64 LustreMagic = 0x0bd00bd0;
 
 constexpr std::array<qint64, 12> RemoteTypes{
-    NFS_SUPER_MAGIC,  SMB_SUPER_MAGIC,   CIFS_SUPER_MAGIC, SMB2_SUPER_MAGIC,
-    CODA_SUPER_MAGIC, AFS_SUPER_MAGIC,   AFS_FS_MAGIC,     V9FS_MAGIC,
-    CEPH_SUPER_MAGIC, Ocfs2Magic,        Gfs2Magic,        LustreMagic,
+    NFS_SUPER_MAGIC,  SMB_SUPER_MAGIC, CIFS_SUPER_MAGIC, SMB2_SUPER_MAGIC,
+    CODA_SUPER_MAGIC, AFS_SUPER_MAGIC, AFS_FS_MAGIC,     V9FS_MAGIC,
+    CEPH_SUPER_MAGIC, Ocfs2Magic,      Gfs2Magic,        LustreMagic,
 };
 
 } // namespace

@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,7 +147,14 @@ public:
     }
     SuspendNotifications(const SuspendNotifications&) = delete;
     SuspendNotifications& operator=(const SuspendNotifications&) = delete;
-    ~SuspendNotifications() { m_table.setNotificationsSuspended(false); }
+    ~SuspendNotifications() {
+        // Resuming may read the keys again; a failure there is not thrown out
+        // of a destructor: the dataset reads them at its next use.
+        try {
+            m_table.setNotificationsSuspended(false);
+        } catch (const DbError&) {
+        }
+    }
 
 private:
     TableDataset& m_table;

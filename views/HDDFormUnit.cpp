@@ -3,6 +3,7 @@
 #include "views/DriveComboBox.h"
 
 #include "app/Main.h"
+#include "db/DbError.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
 #include "scan/FileNameCodec.h"
@@ -63,6 +64,10 @@ TformHDD::TformHDD(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     setWindowTitle(QStringLiteral("formHDD"));
     m_binder = new RecordBinder(this);
     m_binder->setGuard([this](const std::function<void()>& f) { m_main.guard(f); });
+    // Shown once the signal that found the record unreadable has returned.
+    connect(
+        m_binder, &RecordBinder::failed, this,
+        [this](const QString& text) { m_main.showError(DbError(text)); }, Qt::QueuedConnection);
     buildLayout();
     fillDrives();
 }

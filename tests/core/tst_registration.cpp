@@ -419,8 +419,7 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
                        .arg(c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()));
         } else if (fault == 3) {
             // Written some way past what is written now, in the middle of a batch.
-            failingId =
-                c.scalar(QStringLiteral("SELECT MAX(ID) + 1000 FROM Fails")).toLongLong();
+            failingId = c.scalar(QStringLiteral("SELECT MAX(ID) + 1000 FROM Fails")).toLongLong();
             c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
                                   "WHEN NEW.ID = %1 "
                                   "BEGIN SELECT RAISE(ROLLBACK, 'disk is full'); END")
@@ -448,8 +447,7 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
     // The records a rolled-back batch took with it are written again, up to
     // the one that failed.
     if (fault == 3) {
-        QCOMPARE(c.scalar(QStringLiteral("SELECT MAX(ID) FROM Fails")).toLongLong(),
-                 failingId - 1);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT MAX(ID) FROM Fails")).toLongLong(), failingId - 1);
     }
     QVERIFY(m_host->warnings.at(0).contains(QString::number(r.written())));
     QVERIFY(m_host->messages.isEmpty());

@@ -14,7 +14,8 @@ namespace {
 
 QStringList paths(Catalog& c) {
     QStringList out;
-    for (const QVariantList& row : queryRows(c, QStringLiteral("SELECT Path FROM T ORDER BY rowid")))
+    for (const QVariantList& row :
+         queryRows(c, QStringLiteral("SELECT Path FROM T ORDER BY rowid")))
         out.append(row.at(0).toString());
     return out;
 }
@@ -106,7 +107,8 @@ void TestTransaction::nestedScopeIsUndoneAlone() {
         insert(c(), QStringLiteral("inner of an undone one"));
         inner.commit();
     }
-    QCOMPARE(paths(c()), (QStringList{QStringLiteral("outer"), QStringLiteral("inner, committed")}));
+    QCOMPARE(paths(c()),
+             (QStringList{QStringLiteral("outer"), QStringLiteral("inner, committed")}));
     QVERIFY(!c().inTransaction());
 }
 
@@ -117,8 +119,7 @@ void TestTransaction::failedWrite_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("engineEnds");
     QTest::newRow("statement undone") << "INSERT INTO T SELECT randomblob(100000)" << false;
-    QTest::newRow("transaction rolled back") << "INSERT INTO T VALUES (randomblob(100000))"
-                                             << true;
+    QTest::newRow("transaction rolled back") << "INSERT INTO T VALUES (randomblob(100000))" << true;
 }
 
 void TestTransaction::failedWrite() {
@@ -186,8 +187,8 @@ void TestTransaction::waitForALockCanBeGivenUp_data() {
     QTest::addColumn<int>("giveUpAt");
     QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<QList<int>>("attempts");
-    QTest::newRow("given up by the callback") << 3 << Catalog::DefaultBusyTimeoutMs
-                                              << QList<int>{0, 1, 2, 3};
+    QTest::newRow("given up by the callback")
+        << 3 << Catalog::DefaultBusyTimeoutMs << QList<int>{0, 1, 2, 3};
     QTest::newRow("timeout") << -1 << 0 << QList<int>{0};
 }
 
