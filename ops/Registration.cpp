@@ -33,23 +33,21 @@ constexpr int CommitMs = 100;
 constexpr int ClockEvery = 16;
 
 // Groups writes into transactions; whatever way the loop ends, what was
-// written is committed.
+// written is committed. The first transaction begins with the first record
+// (commitIfDue), so a catalogue locked from the start is a failed write too.
 class WriteBatch {
 public:
-    explicit WriteBatch(Catalog& catalog)
-        : m_catalog(catalog), m_transaction(std::make_unique<Transaction>(catalog)) {
-        m_timer.start();
-    }
+    explicit WriteBatch(Catalog& catalog) : m_catalog(catalog) {}
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
     ~WriteBatch() { (void)end(); }
     void added() { ++m_pending; }
     void commitIfDue() {
-        if (m_timer.elapsed() < CommitMs)
+        if (m_transaction && m_timer.elapsed() < CommitMs)
             return;
         commit();
         m_transaction = std::make_unique<Transaction>(m_catalog);
-        m_timer.restart();
+        m_timer.start();
     }
     // A refused commit is not tried again: its records count as lost.
     void commit() {

@@ -3,6 +3,7 @@
 
 #include "db/DbError.h"
 #include "db/TableDataset.h"
+#include "db/Transaction.h"
 #include "ops/DetectionList.h"
 #include "ops/Registration.h"
 #include "scan/FileNameCodec.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void appendContinuesAfterLargestId();
     void appendFailureKeepsEarlierRecords();
     void appendToMissingTableThrows();
+    void appendToALockedCatalogueIsAFailedWrite();
     void appendIgnoresASwitchOfTheBrowsersTable();
 
 private:
@@ -512,6 +514,29 @@ void TestRegistration::appendToMissingTableThrows() {
     QVERIFY_THROWS_EXCEPTION(DbError, (void)reg().append(QStringLiteral("Nowhere")));
     QVERIFY(!m_tc->catalog().inTransaction());
     QVERIFY(!m_host->progressMode);
+}
+
+// Another program holds the write lock from the start: nothing is written,
+// and that is reported as a failed write with its count, not as an error
+// thrown out of the operation.
+void TestRegistration::appendToALockedCatalogueIsAFailedWrite() {
+    m_tc->createDisk(QStringLiteral("Disk"), {QStringLiteral("/a")});
+    m_list->append(file(QStringLiteral("n1.txt")));
+    Catalog other;
+    QCOMPARE(other.open(m_tc->file()), Catalog::OpenResult::Opened);
+    Transaction holding(other);
+    m_tc->catalog().setBusyCallback([](int) { return false; });
+    Registration r = reg();
+    QCOMPARE(r.append(QStringLiteral("Disk")), Registration::Outcome::Failed);
+    QCOMPARE(r.written(), 0);
+    QCOMPARE(m_host->warnings.size(), 1);
+    QVERIFY2(m_host->warnings.at(0).contains(QStringLiteral("locked")),
+             qPrintable(m_host->warnings.at(0)));
+    QVERIFY(m_host->warnings.at(0).endsWith(QStringLiteral("登録できたファイル: 0")));
+    QVERIFY(!m_host->progressMode);
+    QVERIFY(!m_tc->catalog().inTransaction());
+    holding.rollback();
+    QCOMPARE(rowCount(QStringLiteral("Disk")), 1);
 }
 
 void TestRegistration::appendIgnoresASwitchOfTheBrowsersTable() {
