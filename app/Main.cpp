@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSysInfo>
@@ -54,9 +55,14 @@ TMainForm::TMainForm(Options options, QWidget* parent)
     DataSource3 = new TableModel(this);
     DataSource5 = new TableModel(this);
     DataSource6 = new TableModel(this);
-    // A cell typed into any grid is written under the error display.
-    for (TableModel* source : {DataSource1, DataSource2, DataSource3, DataSource5, DataSource6})
+    // A cell typed into any grid is written under the error display; a grid
+    // that cannot follow its dataset says why once it is consistent again.
+    for (TableModel* source : {DataSource1, DataSource2, DataSource3, DataSource5, DataSource6}) {
         source->setGuard([this](const std::function<void()>& write) { guardWrite(write); });
+        connect(
+            source, &TableModel::failed, this,
+            [this](const QString& text) { showError(DbError(text)); }, Qt::QueuedConnection);
+    }
     buildLayout();
     FormCreate();
 }
@@ -482,8 +488,22 @@ void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& j
     const Depth depth(m_operationDepth);
     WorkerHost host(this, *this, fCancel);
     const QString path = databasePath();
+    const auto idle = qScopeGuard([this] {
+        // A Cancel meant for this operation does not stop the next one, and
+        // a wait it reported is over.
+        clearCancel();
+        if (statusText(2) == QString::fromUtf8(WaitingForCatalogue))
+            setStatusText(2, QString());
+    });
     runOnWorkerThread([&] {
         Catalog catalog;
+        // Another program holding the catalogue is waited for on this thread:
+        // the window says so, and Cancel ends the wait.
+        catalog.setBusyCallback([&host](int attempt) {
+            if (attempt == 0)
+                host.setStatusText(2, QString::fromUtf8(WaitingForCatalogue));
+            return !host.cancelRequested();
+        });
         const Catalog::OpenResult opened = catalog.open(path);
         if (opened != Catalog::OpenResult::Opened && opened != Catalog::OpenResult::Created)
             throw DbError(catalog.lastError());

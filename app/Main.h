@@ -131,6 +131,8 @@ public:
     void runOperation(const std::function<void(Catalog&, class WorkerHost&)>& job);
     static constexpr auto OtherOperationRunning =
         "他の処理を実行中です。終わってから操作してください。";
+    // Status panel 2 while an operation waits for another program's lock.
+    static constexpr auto WaitingForCatalogue = "カタログの解放待ち…";
     void showError(const std::exception& error);
 
     // --- tables and pages --------------------------------------------------

@@ -16,6 +16,7 @@
 #include "app/Main.h"
 #include "db/Catalog.h"
 #include "db/TableDataset.h"
+#include "db/Transaction.h"
 #include "ops/TableCreator.h"
 #include "views/HDDFormUnit.h"
 
@@ -44,7 +45,7 @@ void generate(const QString& file, int rows, int tables) {
     std::fflush(stdout);
     QElapsedTimer t;
     t.start();
-    c.begin();
+    Transaction transaction(c);
     c.exec(TableCreator::createStatement(QStringLiteral("Big"), TableCreator::diskColumnLines()));
     c.exec(QStringLiteral(
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
@@ -60,7 +61,7 @@ void generate(const QString& file, int rows, int tables) {
                               "'/data/f' || i || '.txt', 'f' || i || '.txt', '1', '.txt' FROM n")
                    .arg(name));
     }
-    c.commit();
+    transaction.commit();
     std::printf("generated in %.1f s\n", t.elapsed() / 1000.0);
 }
 

@@ -12,6 +12,7 @@
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
+#include "db/Transaction.h"
 #include "ops/FolderAnalysis.h"
 #include "ops/ModelDetection.h"
 #include "ops/OperationHost.h"
@@ -89,7 +90,7 @@ void makeDisk(Catalog& c, qint64 records, bool unique) {
     std::deque<std::pair<std::string, int>> queue;
     int top = 0;
     qint64 id = 0;
-    c.begin();
+    Transaction transaction(c);
     auto folderName = [&](int i) {
         if (r.range(0, 7) == 0)
             return "QX-" + std::to_string(1000 + r.range(0, 8999));
@@ -121,7 +122,7 @@ void makeDisk(Catalog& c, qint64 records, bool unique) {
                 queue.emplace_back(dir + "/" + folderName(i), depth + 1);
         }
     }
-    c.commit();
+    transaction.commit();
 }
 
 } // namespace

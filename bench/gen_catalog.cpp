@@ -12,6 +12,7 @@
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/SqlStatement.h"
+#include "db/Transaction.h"
 #include "ops/TableCreator.h"
 
 #include <QCoreApplication>
@@ -205,15 +206,14 @@ int main(int argc, char** argv) {
     try {
         // A throwaway file: durability does not matter, speed does.
         catalog.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        catalog.begin();
+        Transaction transaction(catalog);
         for (const auto& [name, rows] : std::as_const(disks)) {
             const double s = generateDisk(catalog, name, rows);
             out << name << ": " << rows << " rows in " << s << " s\n";
             out.flush();
         }
-        catalog.commit();
+        transaction.commit();
     } catch (const DbError& e) {
-        catalog.rollback();
         err << "failed: " << e.text() << '\n';
         return 1;
     }

@@ -2,36 +2,34 @@
 
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/KeyCollector.h"
+#include "db/NetworkFileSystem.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 
-#include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
-#include <QSqlError>
+#include <QThread>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
-QAtomicInt connectionCounter;
-}
 
-Catalog::Catalog()
-    : m_connectionName(
-          QStringLiteral("tobrel-catalog-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
+// Pauses between two looks at a lock: short at first, as the engine's own
+// handler does, and never so long that a Cancel waits for one to end.
+constexpr int PauseMs[] = {1, 2, 5, 10, 15, 20, 25};
+
+} // namespace
+
+Catalog::Catalog() = default;
 
 Catalog::~Catalog() {
     for (TableDataset* d : std::as_const(m_datasets))
         d->detachFromCatalog();
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isValid())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connectionName);
+    sqlite3_close_v2(m_db);
 }
 
 bool Catalog::looksLikeSqlite(const QString& path) {
@@ -61,42 +59,92 @@ Catalog::OpenResult Catalog::open(const QString& path) {
 }
 
 bool Catalog::connect() {
-    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
-                          ? QSqlDatabase::database(m_connectionName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(m_path);
-    if (!db.open()) {
-        const QSqlError error = db.lastError();
-        m_lastError = error.nativeErrorCode().isEmpty()
-                          ? error.text()
-                          : DbError::explain(error.nativeErrorCode().toInt(), error.databaseText());
+    const QByteArray file = QFile::encodeName(m_path);
+    sqlite3* db = nullptr;
+    // Read-only where the file is write-protected, as the engine does by itself.
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        m_lastError = db != nullptr ? DbError::explain(sqlite3_extended_errcode(db),
+                                                       QString::fromUtf8(sqlite3_errmsg(db)))
+                                    : QStringLiteral("データベースに接続できません。");
+        sqlite3_close_v2(db);
         return false;
     }
+    m_db = db;
+    ++m_connectionSerial;
+    m_transactionOwner = 0;
+    m_journal = Journal::Rollback;
+    sqlite3_busy_handler(m_db, &Catalog::onBusy, this);
     try {
+        if (KeyCollector::registerOn(m_db) != SQLITE_OK)
+            throw DbError::fromSqlite(m_db);
         // Touching the schema makes SQLite read the header: a damaged file fails here.
         (void)scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const DbError& e) {
         m_lastError = e.text();
-        db.close();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
         return false;
     }
+    chooseJournal();
     return true;
+}
+
+void Catalog::chooseJournal() {
+    // The log needs its two companion files beside the catalogue, and memory
+    // shared through one of them: a local file system and a writable folder.
+    const QFileInfo info(m_path);
+    const bool local = !isOnNetworkFileSystem(m_path);
+    const bool writable =
+        sqlite3_db_readonly(m_db, "main") == 0 &&
+        ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) == 0;
+    const bool wanted = local && writable;
+    const auto isWal = [](const QVariant& mode) {
+        return mode.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    };
+    try {
+        QVariant mode = scalar(QStringLiteral("PRAGMA journal_mode"));
+        if (wanted != isWal(mode)) {
+            // Changing the mode needs the file to itself: while another
+            // connection holds it, the catalogue keeps its mode and works either way.
+            try {
+                mode = scalar(wanted ? QStringLiteral("PRAGMA journal_mode = WAL")
+                                     : QStringLiteral("PRAGMA journal_mode = DELETE"));
+            } catch (const DbError&) {
+            }
+        }
+        m_journal = isWal(mode) ? Journal::WriteAheadLog : Journal::Rollback;
+    } catch (const DbError&) {
+        m_journal = Journal::Rollback;
+    }
+}
+
+int Catalog::onBusy(void* catalog, int attempt) {
+    auto* self = static_cast<Catalog*>(catalog);
+    if (attempt == 0)
+        self->m_waitClock.start();
+    if (self->m_busyCallback && !self->m_busyCallback(attempt))
+        return 0;
+    const qint64 waited = self->m_waitClock.elapsed();
+    if (waited >= self->m_busyTimeoutMs)
+        return 0;
+    const int pause = PauseMs[std::min<size_t>(size_t(attempt), std::size(PauseMs) - 1)];
+    QThread::msleep(
+        static_cast<unsigned long>(std::min<qint64>(pause, self->m_busyTimeoutMs - waited)));
+    return 1;
 }
 
 void Catalog::disconnect() {
     for (TableDataset* d : std::as_const(m_datasets))
         d->close();
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (db.isValid() && db.isOpen()) {
-        if (sqlite3* h = handle(); h != nullptr && sqlite3_get_autocommit(h) == 0)
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        db.close();
-    }
-}
-
-bool Catalog::isConnected() const {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    return db.isValid() && db.isOpen();
+    if (m_db == nullptr)
+        return;
+    if (sqlite3_get_autocommit(m_db) == 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_journal = Journal::Rollback;
+    m_transactionOwner = 0;
 }
 
 void Catalog::ensureConnected() {
@@ -109,11 +157,7 @@ void Catalog::ensureConnected() {
 
 sqlite3* Catalog::handle() {
     ensureConnected();
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
+    return m_db;
 }
 
 QStringList Catalog::tableNames() {
@@ -145,26 +189,8 @@ QStringList Catalog::columnNames(const QString& table) {
     return cols;
 }
 
-void Catalog::begin() {
-    exec(QStringLiteral("BEGIN"));
-}
-
-void Catalog::commit() {
-    exec(QStringLiteral("COMMIT"));
-}
-
-void Catalog::rollback() {
-    if (!isConnected())
-        return;
-    if (sqlite3* h = handle(); h != nullptr && sqlite3_get_autocommit(h) == 0)
-        exec(QStringLiteral("ROLLBACK"));
-}
-
 bool Catalog::inTransaction() {
-    if (!isConnected())
-        return false;
-    sqlite3* h = handle();
-    return h != nullptr && sqlite3_get_autocommit(h) == 0;
+    return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
 }
 
 void Catalog::exec(const QString& sql, const QVariantList& values) {

@@ -67,11 +67,28 @@ QString DbError::explain(int code, const QString& engineText) {
 }
 
 DbError DbError::fromSqlite(int code, const QString& engineText) {
-    return {explain(code, engineText), code & 0xff};
+    return DbError(explain(code, engineText), code);
 }
 
 DbError DbError::fromSqlite(sqlite3* db) {
     if (db == nullptr)
         return fromSqlite(SQLITE_NOMEM, QString());
     return fromSqlite(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+bool DbError::isBusy() const {
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+QString currentExceptionText() {
+    try {
+        throw;
+    } catch (const DbError& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("予期しないエラーが発生しました。");
+    }
 }

@@ -9,7 +9,8 @@ struct sqlite3;
 // A failure of the data layer; the text is what the user is shown.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text) : DbError(text, 0) {}
+    explicit DbError(const QString& text, int code = 0)
+        : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}
 
     // The engine's last failure on a connection, told in Japanese: what
     // happened and what to do, followed by the engine's own text.
@@ -19,13 +20,18 @@ public:
     [[nodiscard]] static QString explain(int code, const QString& engineText);
 
     [[nodiscard]] const QString& text() const { return m_text; }
+    // The engine's extended result code; 0 when the failure is not the engine's.
+    [[nodiscard]] int code() const { return m_code; }
     // The engine's primary result code; 0 when the failure is not the engine's.
-    [[nodiscard]] int sqliteCode() const { return m_code; }
+    [[nodiscard]] int sqliteCode() const { return m_code & 0xff; }
+    // The catalogue was held locked by another connection until the wait ended.
+    [[nodiscard]] bool isBusy() const;
 
 private:
-    DbError(const QString& text, int code)
-        : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}
-
     QString m_text;
     int m_code = 0;
 };
+
+// The text of the exception being handled, as the error display shows it.
+// Only for use inside a catch block: where a slot catches everything at its edge.
+[[nodiscard]] QString currentExceptionText();

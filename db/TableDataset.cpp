@@ -3,42 +3,14 @@
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/KeyCollector.h"
 #include "db/SqlStatement.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
-
-// Row keys are gathered by an aggregate in the same pass that evaluates the
-// filter: far cheaper than handing every matching row back to the caller.
-struct KeyCollector {
-    std::vector<qint64>* rowids = nullptr;
-    std::vector<qint64>* ids = nullptr; // parallel to rowids when ordering by ID
-};
-
-constexpr const char* CollectorType = "tobrel_key_collector";
-
-// The collector travels as a bound pointer, so the function is registered
-// once and never replaced: SQLite refuses to replace a function while another
-// statement on the connection is half-way through its rows.
-void collectStep(sqlite3_context* /*ctx*/, int argc, sqlite3_value** argv) {
-    auto* c = static_cast<KeyCollector*>(sqlite3_value_pointer(argv[0], CollectorType));
-    if (c == nullptr)
-        return;
-    c->rowids->push_back(sqlite3_value_int64(argv[1]));
-    if (argc > 2) {
-        c->ids->push_back(sqlite3_value_type(argv[2]) != SQLITE_NULL
-                              ? sqlite3_value_int64(argv[2])
-                              : std::numeric_limits<qint64>::min());
-    }
-}
-
-void collectFinal(sqlite3_context* ctx) {
-    sqlite3_result_null(ctx);
-}
 
 QString quoteIdentifier(const QString& name) {
     QString q = name;
@@ -199,16 +171,15 @@ void TableDataset::loadRowKeys() {
         sql += QStringLiteral(" WHERE %1 LIKE ?2 ESCAPE '\\'").arg(quotedField(filterField));
 
     sqlite3* db = m_catalog->handle();
-    // Fails harmlessly (busy) when it exists and another query is running.
-    sqlite3_create_function_v2(db, "tobrel_collect", -1, SQLITE_UTF8, nullptr, nullptr, collectStep,
-                               collectFinal, nullptr);
     std::vector<qint64> ids;
     KeyCollector collector;
     collector.rowids = &m_rowids;
     collector.ids = &ids;
     SqlStatement st(db, sql);
-    if (sqlite3_bind_pointer(st.handle(), 1, &collector, CollectorType, nullptr) != SQLITE_OK)
+    if (sqlite3_bind_pointer(st.handle(), 1, &collector, KeyCollector::PointerType, nullptr) !=
+        SQLITE_OK) {
         throw DbError::fromSqlite(db);
+    }
     if (filterField >= 0)
         st.bindText(2, likePattern(m_filterPattern));
     st.run();

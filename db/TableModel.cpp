@@ -19,31 +19,85 @@ void TableModel::setDataset(TableDataset* dataset) {
             connect(dataset, &QObject::destroyed, this, [this] { setDataset(nullptr); }),
         };
     }
-    m_rows = (dataset != nullptr && dataset->isOpen()) ? dataset->recordCount() : 0;
-    m_columns = (dataset != nullptr && dataset->isOpen()) ? dataset->fieldCount() : 0;
+    const QString error = count(m_rows, m_columns);
     endResetModel();
+    if (!error.isEmpty())
+        Q_EMIT failed(error);
 }
 
+QString TableModel::count(int& rows, int& columns) const {
+    rows = 0;
+    columns = 0;
+    try {
+        if (m_dataset != nullptr && m_dataset->isOpen()) {
+            rows = m_dataset->recordCount();
+            columns = m_dataset->fieldCount();
+        }
+        return {};
+    } catch (...) {
+        rows = 0;
+        columns = 0;
+        return currentExceptionText();
+    }
+}
+
+// The slots below are called by the dataset's signals: nothing may be thrown
+// out of them, and the view must never be left between a begin and an end.
 void TableModel::onReset() {
+    int rows = 0;
+    int columns = 0;
+    const QString error = count(rows, columns);
     beginResetModel();
-    m_rows = m_dataset->isOpen() ? m_dataset->recordCount() : 0;
-    m_columns = m_dataset->isOpen() ? m_dataset->fieldCount() : 0;
+    m_rows = rows;
+    m_columns = columns;
     endResetModel();
+    if (!error.isEmpty())
+        Q_EMIT failed(error);
+}
+
+void TableModel::resetAfterFailure(const QString& text) {
+    beginResetModel();
+    m_rows = 0;
+    m_columns = 0;
+    endResetModel();
+    Q_EMIT failed(text);
 }
 
 void TableModel::onRowsAppended(int first, int last) {
+    int rows = 0;
+    int columns = 0;
+    if (const QString error = count(rows, columns); !error.isEmpty()) {
+        resetAfterFailure(error);
+        return;
+    }
+    if (first != m_rows || rows != m_rows + (last - first + 1) || columns != m_columns) {
+        onReset(); // not the rows announced: show the dataset afresh
+        return;
+    }
     beginInsertRows({}, first, last);
-    m_rows = m_dataset->recordCount();
+    m_rows = rows;
     endInsertRows();
 }
 
 void TableModel::onRowRemoved(int row) {
+    int rows = 0;
+    int columns = 0;
+    if (const QString error = count(rows, columns); !error.isEmpty()) {
+        resetAfterFailure(error);
+        return;
+    }
+    if (row < 0 || row >= m_rows || rows != m_rows - 1 || columns != m_columns) {
+        onReset();
+        return;
+    }
     beginRemoveRows({}, row, row);
-    m_rows = m_dataset->recordCount();
+    m_rows = rows;
     endRemoveRows();
 }
 
 void TableModel::onRowChanged(int row) {
+    if (row < 0 || row >= m_rows || m_columns == 0)
+        return;
     Q_EMIT dataChanged(index(row, 0), index(row, m_columns - 1));
 }
 
@@ -60,17 +114,16 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    QVariant v;
     try {
-        v = m_dataset->valueAt(index.row(), index.column());
-    } catch (const DbError&) {
+        const QVariant v = m_dataset->valueAt(index.row(), index.column());
+        if (role == Qt::DisplayRole && m_transform)
+            return m_transform(v);
+        return v;
+    } catch (...) {
         // A table dropped by another program must not throw out of a repaint;
         // the next action on the dataset reports the error.
         return {};
     }
-    if (role == Qt::DisplayRole && m_transform)
-        return m_transform(v);
-    return v;
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -36,11 +36,22 @@ public:
         m_transform = std::move(transform);
     }
 
+Q_SIGNALS:
+    // Following the dataset failed (a table dropped by another program, a
+    // catalogue gone): the grid shows no rows until the dataset is reset.
+    // Emitted once the model is consistent again; the window shows the text.
+    void failed(const QString& text);
+
 private:
     void onReset();
     void onRowsAppended(int first, int last);
     void onRowRemoved(int row);
     void onRowChanged(int row);
+    // Rows and columns of the dataset as it is now; the text of the failure
+    // when it cannot be read (and then 0 and 0).
+    [[nodiscard]] QString count(int& rows, int& columns) const;
+    // Shows nothing and reports the failure.
+    void resetAfterFailure(const QString& text);
 
     QPointer<TableDataset> m_dataset;
     QList<QMetaObject::Connection> m_connections;

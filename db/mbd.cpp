@@ -20,9 +20,9 @@ namespace {
 
 class Connection {
 public:
-    explicit Connection(const QString& path) {
+    Connection(const QString& path, int flags) {
         const QByteArray p = QFile::encodeName(path);
-        if (sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(p.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
             const DbError error = DbError::fromSqlite(m_db);
             sqlite3_close(m_db);
             throw error;
@@ -49,12 +49,40 @@ void syncFolderOf(const QString& path) {
     syncFile(QFileInfo(path).absolutePath());
 }
 
+// A catalogue kept with a write-ahead log holds its latest commits in the log
+// beside it. Going back to a rollback journal writes them into the file and
+// removes the log, and is refused while any other connection has the file
+// open: the copy is then complete, and no log of the old file is left to be
+// applied to the copy that takes its name.
+void settleJournal(const QString& path) {
+    {
+        const Connection db(path, SQLITE_OPEN_READWRITE);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db.get(), "PRAGMA journal_mode = DELETE", -1, &st, nullptr) !=
+            SQLITE_OK) {
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db.get())));
+        }
+        const int rc = sqlite3_step(st);
+        const QByteArray mode =
+            rc == SQLITE_ROW ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                             : QByteArray();
+        const QString text = QString::fromUtf8(sqlite3_errmsg(db.get()));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW)
+            throw DbError(text);
+        if (mode.compare("delete", Qt::CaseInsensitive) != 0)
+            throw DbError(QStringLiteral("%1 のログをカタログに書き戻せません。").arg(path));
+    }
+    if (QFileInfo::exists(path + QStringLiteral("-wal")))
+        throw DbError(QStringLiteral("%1 のログをカタログに書き戻せません。").arg(path));
+}
+
 } // namespace
 
 void CompactMdb(const QString& SourceMdbPath, const QString& TargetMdbPath) {
     if (QFileInfo::exists(TargetMdbPath))
         throw DbError(QStringLiteral("%1 は既に存在します。").arg(TargetMdbPath));
-    Connection source(SourceMdbPath);
+    const Connection source(SourceMdbPath, SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(source.get(), "VACUUM INTO ?1", -1, &st, nullptr) != SQLITE_OK)
         throw DbError::fromSqlite(source.get());
@@ -120,6 +148,7 @@ void compactCatalogFile(const QString& databasePath, const QString& temporaryPat
                               .arg(temporary, QString::fromLocal8Bit(std::strerror(errno))));
         }
     }
+    settleJournal(database);
     try {
         CompactMdb(database, temporary);
         // The copy takes the catalogue's permissions, not the default ones: a

@@ -20,10 +20,11 @@ void CompactMdb(const QString& SourceMdbPath, const QString& TargetMdbPath);
 // beside the file the catalogue path leads to.
 void removeCompactionLeftovers(const QString& databasePath, const QString& temporaryPath);
 
-// The close sequence: removes a leftover temporary file, compacts the
-// catalogue into it and puts the copy in the catalogue's place in one atomic
-// rename. The catalogue is never removed first: on any failure it stays as it
-// was and the temporary file is gone. A catalogue reached through a symbolic
-// link is compacted where the link leads, and the link stays. Throws DbError
-// on failure.
+// The close sequence: removes a leftover temporary file, writes the
+// catalogue's write-ahead log back into it, compacts it into the temporary
+// file and puts the copy in the catalogue's place in one atomic rename. No
+// connection may have the catalogue open: one that has makes it fail. The catalogue is never
+// removed first: on any failure it stays as it was and the temporary file is gone. A catalogue
+// reached through a symbolic link is compacted where the link leads, and the link stays. Throws
+// DbError on failure.
 void compactCatalogFile(const QString& databasePath, const QString& temporaryPath);

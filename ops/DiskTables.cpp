@@ -3,6 +3,7 @@
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/Transaction.h"
 #include "ops/OperationHost.h"
 
 DiskTables::DropResult DiskTables::drop(const QString& HDD,
@@ -31,21 +32,12 @@ DiskTables::DropResult DiskTables::drop(const QString& HDD,
     }
     if (beforeDrop)
         beforeDrop();
-    bool began = false;
     try {
-        m_catalog.begin();
-        began = true;
+        Transaction transaction(m_catalog);
         m_catalog.exec(QStringLiteral("DROP TABLE ") + HDD);
-        m_catalog.commit();
+        transaction.commit();
         return DropResult::Dropped;
     } catch (const DbError&) {
-        if (began) {
-            try {
-                m_catalog.rollback();
-            } catch (const DbError&) {
-                // The warning below is what the user needs.
-            }
-        }
         m_host.warning(QString::fromUtf8(FailureText));
         return DropResult::Failed;
     }

@@ -6,6 +6,7 @@
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
+#include "db/Transaction.h"
 
 #include <sqlite3.h>
 
@@ -63,24 +64,15 @@ int FileSearch::copyMatches(const QString& table, const QString& keyword, int& f
                        "Path, FileName, FileSize, EX FROM %2 NOT INDEXED "
                        "WHERE Path LIKE ?2 ESCAPE '\\' ORDER BY rowid")
             .arg(target, table);
-    m_catalog.begin();
-    try {
-        SqlStatement insert(m_catalog.handle(), sql);
-        insert.bindInt(1, fid);
-        insert.bindText(2, substringLike(keyword));
-        insert.run();
-        const int copied = sqlite3_changes(m_catalog.handle());
-        m_catalog.commit();
-        fid += copied;
-        return copied;
-    } catch (const DbError&) {
-        try {
-            m_catalog.rollback();
-        } catch (const DbError&) {
-            // The copy's own error is the one to report.
-        }
-        throw;
-    }
+    Transaction transaction(m_catalog);
+    SqlStatement insert(m_catalog.handle(), sql);
+    insert.bindInt(1, fid);
+    insert.bindText(2, substringLike(keyword));
+    insert.run();
+    const int copied = sqlite3_changes(m_catalog.handle());
+    transaction.commit();
+    fid += copied;
+    return copied;
 }
 
 int FileSearch::nextResultId() {

@@ -5,6 +5,7 @@
 #include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
+#include "db/Transaction.h"
 #include "ops/EventPump.h"
 #include "ops/OperationHost.h"
 #include "ops/TableCreator.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -410,7 +412,7 @@ int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num,
     Progress progress(m_host);
     QElapsedTimer sinceCommit;
     int written = 0;
-    m_catalog.begin();
+    auto transaction = std::make_unique<Transaction>(m_catalog);
     sinceCommit.start();
     try {
         for (int r = 1; r <= totalnum; ++r) {
@@ -432,17 +434,20 @@ int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num,
             insert.run();
             ++written;
             if (sinceCommit.elapsed() >= 100) {
-                m_catalog.commit();
-                m_catalog.begin();
+                transaction->commit();
+                transaction = std::make_unique<Transaction>(m_catalog);
                 sinceCommit.restart();
             }
         }
-        m_catalog.commit();
+        transaction->commit();
     } catch (...) {
-        try {
-            m_catalog.commit();
-        } catch (const DbError&) {
-            m_catalog.rollback();
+        // What the engine still holds is kept; the first error is the one
+        // reported, whatever becomes of that commit.
+        if (transaction->isActive()) {
+            try {
+                transaction->commit();
+            } catch (const DbError&) {
+            }
         }
         throw;
     }

@@ -1,8 +1,10 @@
 #include "ops/ModelDetection.h"
 
 #include "db/Catalog.h"
+#include "db/DbError.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
+#include "db/Transaction.h"
 #include "ops/EventPump.h"
 #include "ops/OperationHost.h"
 
@@ -186,7 +188,7 @@ void ModelDetection::writeModels(Catalog& catalog, TableDataset& models, const Q
                                  const QStringList& entries) {
     // One transaction: thousands of names would otherwise cost a disk sync each.
     // A failure keeps the names posted before it.
-    catalog.begin();
+    Transaction transaction(catalog);
     try {
         for (int i = 0; i < entries.size(); ++i) {
             models.last();
@@ -198,8 +200,18 @@ void ModelDetection::writeModels(Catalog& catalog, TableDataset& models, const Q
         }
     } catch (...) {
         models.cancel();
-        catalog.commit();
+        // The first error is the one reported: keeping the earlier names is
+        // worth a try, but its own failure (they went with a rolled-back
+        // transaction) must not take that error's place.
+        try {
+            transaction.commit();
+        } catch (const DbError&) {
+        }
+        try {
+            models.refresh();
+        } catch (const DbError&) {
+        }
         throw;
     }
-    catalog.commit();
+    transaction.commit();
 }

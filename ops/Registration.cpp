@@ -5,6 +5,7 @@
 #include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
+#include "db/Transaction.h"
 #include "ops/DetectionList.h"
 #include "ops/EventPump.h"
 #include "ops/OperationHost.h"
@@ -19,6 +20,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,31 +33,33 @@ constexpr int CommitMs = 100;
 constexpr int ClockEvery = 16;
 
 // Groups writes into transactions; whatever way the loop ends, what was
-// written is committed.
+// written is committed. The first transaction begins with the first record
+// (commitIfDue), so a catalogue locked from the start is a failed write too.
 class WriteBatch {
 public:
-    explicit WriteBatch(Catalog& catalog) : m_catalog(catalog) {
-        m_catalog.begin();
-        m_open = true;
-        m_timer.start();
-    }
+    explicit WriteBatch(Catalog& catalog) : m_catalog(catalog) {}
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
     ~WriteBatch() { (void)end(); }
     void added() { ++m_pending; }
     void commitIfDue() {
-        if (m_timer.elapsed() < CommitMs)
+        if (m_transaction && m_timer.elapsed() < CommitMs)
             return;
         commit();
-        m_catalog.begin();
-        m_open = true;
-        m_timer.restart();
+        m_transaction = std::make_unique<Transaction>(m_catalog);
+        m_timer.start();
     }
+    // A refused commit is not tried again: its records count as lost.
     void commit() {
-        if (!m_open)
+        if (!m_transaction)
             return;
-        m_catalog.commit();
-        m_open = false;
+        const std::unique_ptr<Transaction> transaction = std::move(m_transaction);
+        try {
+            transaction->commit();
+        } catch (const DbError&) {
+            m_rolledBack = transaction->endedByEngine();
+            throw;
+        }
         m_pending = 0;
     }
     // Ends the transaction after a failure, keeping what the engine still
@@ -63,21 +67,16 @@ public:
     // (a full disk or an I/O error makes the engine roll back the whole
     // transaction, not just the failed record).
     [[nodiscard]] qint64 end() noexcept {
-        if (m_open) {
-            m_open = false;
-            m_rolledBack = !m_catalog.inTransaction();
-            try {
-                if (!m_rolledBack) {
-                    m_catalog.commit();
-                    m_pending = 0;
+        if (m_transaction) {
+            if (m_transaction->endedByEngine()) {
+                m_rolledBack = true;
+                m_transaction.reset();
+            } else {
+                try {
+                    commit();
+                } catch (const DbError&) {
+                    // Counted as lost below.
                 }
-            } catch (const DbError&) {
-                // Rolled back below; the records count as lost.
-            }
-            try {
-                m_catalog.rollback();
-            } catch (const DbError&) {
-                // Nothing more can be done with this connection here.
             }
         }
         const qint64 lost = m_pending;
@@ -91,8 +90,8 @@ public:
 
 private:
     Catalog& m_catalog;
+    std::unique_ptr<Transaction> m_transaction;
     QElapsedTimer m_timer;
-    bool m_open = false;
     bool m_rolledBack = false;
     qint64 m_pending = 0;
 };
@@ -110,23 +109,30 @@ qint64 keepWritten(Catalog& catalog, WriteBatch& batch, int stop, const Write& w
     int chunk = static_cast<int>(lost);
     while (k < stop && chunk > 0) {
         const int end = std::min(k + chunk, stop);
+        int j = k;
         try {
-            catalog.begin();
-            for (int j = k; j < end; ++j)
-                write(j);
-            catalog.commit();
-            k = end;
-        } catch (const DbError&) {
-            const bool rolledBack = !catalog.inTransaction();
+            Transaction transaction(catalog);
             try {
-                catalog.rollback();
+                for (; j < end; ++j)
+                    write(j);
+                transaction.commit();
+                k = end;
+                continue;
             } catch (const DbError&) {
-                break;
+                if (transaction.endedByEngine()) {
+                    chunk /= 2;
+                    continue;
+                }
+                // A record refused on its own: the ones before it stay.
+                if (transaction.isActive()) {
+                    transaction.commit();
+                    k = j;
+                }
             }
-            if (!rolledBack)
-                break;
-            chunk /= 2;
+        } catch (const DbError&) {
+            // The catalogue is locked or failing: trying again would not help.
         }
+        break;
     }
     return stop - k;
 }
@@ -139,7 +145,14 @@ public:
     }
     SuspendNotifications(const SuspendNotifications&) = delete;
     SuspendNotifications& operator=(const SuspendNotifications&) = delete;
-    ~SuspendNotifications() { m_table.setNotificationsSuspended(false); }
+    ~SuspendNotifications() {
+        // Resuming may read the keys again; a failure there is not thrown out
+        // of a destructor: the dataset reads them at its next use.
+        try {
+            m_table.setNotificationsSuspended(false);
+        } catch (const DbError&) {
+        }
+    }
 
 private:
     TableDataset& m_table;

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/TableKinds.h"
+#include "db/Transaction.h"
 #include "ops/OperationHost.h"
 
 namespace {
@@ -85,16 +86,14 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
         m_host.warning(QString::fromUtf8(FailureMessage));
         return false;
     }
-    bool began = false;
     try {
-        m_catalog.begin();
-        began = true;
+        Transaction transaction(m_catalog);
         const QString existing = storedName(m_catalog, name);
         // Only a table of the same kind is replaced: a disk "Hostmodel" is
         // not the model table "HostModel", though the catalogue takes the
         // two names for one.
         if (!existing.isEmpty() && classifyTableName(existing) != classifyTableName(name)) {
-            m_catalog.rollback();
+            transaction.rollback();
             m_host.warning(QString::fromUtf8(FailureMessage) +
                            QStringLiteral("\n「%1」は%2です。大文字・小文字だけが違う名前は同じ"
                                           "名前と見なされるため、「%3」を作るとその表が消えて"
@@ -105,16 +104,9 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
         if (!existing.isEmpty())
             m_catalog.exec(QStringLiteral("DROP TABLE ") + name);
         m_catalog.exec(createStatement(name, lines));
-        m_catalog.commit();
+        transaction.commit();
         return true;
     } catch (const DbError&) {
-        if (began) {
-            try {
-                m_catalog.rollback();
-            } catch (const DbError&) {
-                // The warning below is what the user needs; a failed rollback adds nothing.
-            }
-        }
         m_host.warning(QString::fromUtf8(FailureMessage));
         return false;
     }

@@ -171,10 +171,17 @@ bool DBNavigator::postPending(TableDataset& ds) {
 
 void DBNavigator::updateButtons() {
     const TableDataset* ds = dataset();
-    const bool open = ds != nullptr && ds->isOpen();
+    bool open = ds != nullptr && ds->isOpen();
+    int count = 0;
+    // A slot of the model's signals: a dataset that cannot be counted (its
+    // grid reports why) leaves every button off instead of throwing.
+    try {
+        count = open ? ds->recordCount() : 0;
+    } catch (...) {
+        open = false;
+    }
     const bool editing = open && isEditing(*ds);
     const bool browsing = open && !editing;
-    const int count = open ? ds->recordCount() : 0;
     const int row = open ? ds->currentRow() : -1;
     // Moving while editing posts first, so the moves stay enabled.
     const bool notFirst = open && row > 0;

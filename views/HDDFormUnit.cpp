@@ -3,6 +3,7 @@
 #include "views/DriveComboBox.h"
 
 #include "app/Main.h"
+#include "db/DbError.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
 #include "db/TableModel.h"
@@ -67,6 +68,10 @@ TformHDD::TformHDD(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     m_opener->setLauncher(main.options().fileLauncher);
     connect(m_opener, &FileOpener::failed, this,
             [this](const QString& text) { m_main.warning(text); });
+    // Shown once the signal that found the record unreadable has returned.
+    connect(
+        m_binder, &RecordBinder::failed, this,
+        [this](const QString& text) { m_main.showError(DbError(text)); }, Qt::QueuedConnection);
     buildLayout();
     fillDrives();
 }

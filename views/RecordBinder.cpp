@@ -1,5 +1,6 @@
 #include "views/RecordBinder.h"
 
+#include "db/DbError.h"
 #include "db/TableDataset.h"
 #include "scan/FileNameCodec.h"
 
@@ -53,11 +54,15 @@ QString RecordBinder::shownText(const Binding& binding) const {
 }
 
 void RecordBinder::setShown(const Binding& binding, const QString& text) {
+    setShown(binding, text,
+             m_dataset != nullptr && m_dataset->isOpen() &&
+                 m_dataset->fieldIndex(binding.field) >= 0);
+}
+
+void RecordBinder::setShown(const Binding& binding, const QString& text, bool usable) {
     QWidget* w = binding.widget;
     if (w == nullptr)
         return;
-    const bool usable =
-        m_dataset != nullptr && m_dataset->isOpen() && m_dataset->fieldIndex(binding.field) >= 0;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (edit->text() != text) {
             edit->setText(text);
@@ -73,9 +78,18 @@ void RecordBinder::setShown(const Binding& binding, const QString& text) {
 
 void RecordBinder::load() {
     m_loading = true;
-    for (const Binding& b : std::as_const(m_bindings))
-        setShown(b, shownText(b));
+    QString error;
+    try {
+        for (const Binding& b : std::as_const(m_bindings))
+            setShown(b, shownText(b));
+    } catch (...) {
+        error = currentExceptionText();
+        for (const Binding& b : std::as_const(m_bindings))
+            setShown(b, QString(), false);
+    }
     m_loading = false;
+    if (!error.isEmpty())
+        Q_EMIT failed(error);
 }
 
 void RecordBinder::onTyped(const Binding& binding, const QString& text) {
@@ -88,8 +102,13 @@ void RecordBinder::onTyped(const Binding& binding, const QString& text) {
         m_dataset->setFieldValue(binding.field, text);
         Q_EMIT edited();
     };
-    if (m_guard)
+    if (m_guard) {
         m_guard(write);
-    else
+        return;
+    }
+    try {
         write();
+    } catch (...) {
+        Q_EMIT failed(currentExceptionText());
+    }
 }

@@ -29,6 +29,8 @@ public:
     void bind(QPlainTextEdit* memo, const QString& field, bool readable = false);
 
     // Shows the current record (or the edit buffer while editing) again.
+    // Called by the dataset's signals, so it throws nothing: a record that
+    // cannot be read leaves the controls empty and read-only, and failed() tells why.
     void load();
 
     // Runs the write of a user's typing; the browser passes its error display.
@@ -38,6 +40,9 @@ public:
 Q_SIGNALS:
     // The user typed into a bound control: the dataset is in edit or insert state.
     void edited();
+    // Showing the record (or, without a guard, writing the typing) failed;
+    // the window shows the text.
+    void failed(const QString& text);
 
 private:
     struct Binding {
@@ -48,6 +53,7 @@ private:
     void onTyped(const Binding& binding, const QString& text);
     [[nodiscard]] QString shownText(const Binding& binding) const;
     void setShown(const Binding& binding, const QString& text);
+    void setShown(const Binding& binding, const QString& text, bool usable);
 
     QPointer<TableDataset> m_dataset;
     QList<QMetaObject::Connection> m_connections;

@@ -1,6 +1,7 @@
 #include "TempCatalog.h"
 
 #include "db/SqlStatement.h"
+#include "db/Transaction.h"
 #include "ops/TableCreator.h"
 
 TempCatalog::TempCatalog() : m_catalog(std::make_unique<Catalog>()) {
@@ -10,7 +11,7 @@ TempCatalog::TempCatalog() : m_catalog(std::make_unique<Catalog>()) {
 
 void TempCatalog::createDisk(const QString& name, const QStringList& paths) {
     m_catalog->exec(TableCreator::createStatement(name, TableCreator::diskColumnLines()));
-    m_catalog->begin();
+    Transaction transaction(*m_catalog);
     for (int i = 0; i < paths.size(); ++i) {
         const QString& p = paths.at(i);
         const QString fileName = p.mid(p.lastIndexOf(u'/') + 1);
@@ -19,7 +20,7 @@ void TempCatalog::createDisk(const QString& name, const QStringList& paths) {
                         {i, name, QStringLiteral("/"), p, fileName, QStringLiteral("1"),
                          dot >= 0 ? fileName.mid(dot) : QString()});
     }
-    m_catalog->commit();
+    transaction.commit();
 }
 
 QList<QVariantList> queryRows(Catalog& catalog, const QString& sql) {

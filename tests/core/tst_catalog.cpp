@@ -3,16 +3,21 @@
 
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/NetworkFileSystem.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
+#include "db/TableModel.h"
+#include "db/Transaction.h"
 #include "db/mbd.h"
 #include "ops/TableCreator.h"
 
+#include <QAbstractItemModelTester>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QtTest>
 
+#include <linux/magic.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -51,6 +56,12 @@ private Q_SLOTS:
     void compactionThroughALinkKeepsTheLink();
     void engineFailuresReadInJapanese_data();
     void engineFailuresReadInJapanese();
+    void localCatalogueKeepsALog();
+    void networkFileSystems_data();
+    void networkFileSystems();
+    void compactionTakesWhatOnlyTheLogHolds();
+    void compactionRefusedWhileTheCatalogueIsOpen();
+    void modelSurvivesAnUnreadableDataset();
 };
 
 void TestCatalog::missingFileIsCreatedEmpty() {
@@ -435,11 +446,14 @@ void TestCatalog::disconnectClosesAndReconnects() {
     TableDataset d(t.catalog());
     d.setTableName(QStringLiteral("D"));
     d.open();
-    t.catalog().begin();
-    t.catalog().exec(QStringLiteral("DELETE FROM D"));
-    t.catalog().disconnect();
-    QVERIFY(!d.isOpen());
-    d.open(); // connects again by itself
+    {
+        Transaction transaction(t.catalog());
+        t.catalog().exec(QStringLiteral("DELETE FROM D"));
+        t.catalog().disconnect();
+        QVERIFY(!d.isOpen());
+        d.open(); // connects again by itself
+        QCOMPARE(d.recordCount(), 1);
+    }
     QCOMPARE(d.recordCount(), 1);
 }
 
@@ -469,11 +483,11 @@ void TestCatalog::compactionKeepsEverything() {
         Catalog c;
         QVERIFY(c.open(db) == Catalog::OpenResult::Created);
         c.exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
-        c.begin();
+        Transaction transaction(c);
         for (int i = 0; i < 500; ++i)
             c.exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (?, ?)"),
                    {i, QString(200, u'x')});
-        c.commit();
+        transaction.commit();
         c.exec(QStringLiteral("DELETE FROM D WHERE ID >= 10"));
         c.disconnect();
     }
@@ -569,11 +583,11 @@ void TestCatalog::compactionThroughALinkKeepsTheLink() {
         QCOMPARE(c.open(catalogueFileOf(link)),
                  dangling ? Catalog::OpenResult::Created : Catalog::OpenResult::Opened);
         c.exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
-        c.begin();
+        Transaction writing(c);
         for (int i = 0; i < 300; ++i)
             c.exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (?, ?)"),
                    {i, QString(200, u'x')});
-        c.commit();
+        writing.commit();
         c.exec(QStringLiteral("DELETE FROM D WHERE ID >= 10"));
         c.disconnect();
     }
@@ -624,14 +638,12 @@ void TestCatalog::engineFailuresReadInJapanese() {
     QFETCH(QString, engine);
     TempCatalog t;
     t.createDisk(QStringLiteral("D"), {QStringLiteral("/a.txt")});
-    Catalog other;
-    QVERIFY(other.open(t.file()) == Catalog::OpenResult::Opened);
-    sqlite3_busy_timeout(t.catalog().handle(), 0); // the holder never lets go here
     QString text;
     try {
         if (cause == QStringLiteral("locked")) {
-            other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-            (void)t.catalog().scalar(QStringLiteral("SELECT count(*) FROM D"));
+            // A lock that keeps readers out (a rollback journal on a network
+            // file system); waiting on real locks is the transaction tests' part.
+            throw DbError::fromSqlite(SQLITE_BUSY, engine);
         } else if (cause == QStringLiteral("readonly")) {
             t.catalog().exec(QStringLiteral("PRAGMA query_only = ON"));
             t.catalog().exec(QStringLiteral("DELETE FROM D"));
@@ -652,11 +664,133 @@ void TestCatalog::engineFailuresReadInJapanese() {
     } catch (const DbError& e) {
         text = e.text();
     }
-    other.rollback();
     QVERIFY2(text.startsWith(head), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("（%1）").arg(engine)), qPrintable(text));
     // Said in Japanese first: the engine's English is not the first line.
     QVERIFY(!text.section(u'\n', 0, 0).contains(engine));
+}
+
+// On a local disk the catalogue keeps a write-ahead log: a reader on another
+// connection is not kept waiting by a write in progress, and sees it once committed.
+void TestCatalog::localCatalogueKeepsALog() {
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"), {"/a"});
+    QCOMPARE(t.catalog().journal(), Catalog::Journal::WriteAheadLog);
+    QCOMPARE(t.catalog().scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+             QStringLiteral("wal"));
+    Catalog reader;
+    QCOMPARE(reader.open(t.file()), Catalog::OpenResult::Opened);
+    QCOMPARE(reader.journal(), Catalog::Journal::WriteAheadLog);
+    int waits = 0;
+    reader.setBusyCallback([&waits](int) {
+        ++waits;
+        return false;
+    });
+    Transaction writing(t.catalog());
+    t.catalog().exec(QStringLiteral("DELETE FROM D"));
+    QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM D")).toInt(), 1);
+    writing.commit();
+    QCOMPARE(reader.scalar(QStringLiteral("SELECT count(*) FROM D")).toInt(), 0);
+    QCOMPARE(waits, 0);
+}
+
+void TestCatalog::networkFileSystems_data() {
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<QString>("mount");
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("ext4") << qint64(EXT4_SUPER_MAGIC) << "ext4" << false;
+    QTest::newRow("tmpfs") << qint64(TMPFS_MAGIC) << "tmpfs" << false;
+    QTest::newRow("nfs") << qint64(NFS_SUPER_MAGIC) << "nfs4" << true;
+    QTest::newRow("smb3") << qint64(SMB2_SUPER_MAGIC) << "smb3" << true;
+    // statfs may hand the type over sign-extended.
+    QTest::newRow("cifs, sign-extended") << qint64(qint32(CIFS_SUPER_MAGIC)) << "cifs" << true;
+    QTest::newRow("sshfs") << qint64(FUSE_SUPER_MAGIC) << "fuse.sshfs" << true;
+    QTest::newRow("ntfs on a local disk") << qint64(FUSE_SUPER_MAGIC) << "fuseblk" << false;
+}
+
+void TestCatalog::networkFileSystems() {
+    QFETCH(qint64, type);
+    QFETCH(QString, mount);
+    QFETCH(bool, remote);
+    QCOMPARE(isNetworkFileSystem(type, mount), remote);
+}
+
+// Commits left in the log by a connection that ended without writing them
+// back (a crash): the compacted copy holds them, and no log is left beside
+// it to be applied to a file it does not belong to.
+void TestCatalog::compactionTakesWhatOnlyTheLogHolds() {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Vinmark.mdb"));
+    {
+        Catalog c;
+        QVERIFY(c.open(db) == Catalog::OpenResult::Created);
+        c.exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
+        Transaction transaction(c);
+        for (int i = 0; i < 300; ++i)
+            c.exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (?, ?)"),
+                   {i, QString(100, u'x')});
+        transaction.commit();
+        QCOMPARE(sqlite3_db_config(c.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr),
+                 SQLITE_OK);
+        c.disconnect();
+    }
+    QVERIFY(QFileInfo(db + QStringLiteral("-wal")).size() > 0);
+    compactCatalogFile(db, dir.filePath(QStringLiteral("temp.mdb")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Vinmark.mdb")});
+    Catalog again;
+    QCOMPARE(again.open(db), Catalog::OpenResult::Opened);
+    QCOMPARE(again.scalar(QStringLiteral("SELECT count(*) FROM D")).toInt(), 300);
+    QCOMPARE(again.scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+             QStringLiteral("ok"));
+}
+
+// Another connection still open would go on with the log under the old
+// file's name: the compaction is refused and the catalogue stays as it is.
+void TestCatalog::compactionRefusedWhileTheCatalogueIsOpen() {
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"), {"/a", "/b"});
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             compactCatalogFile(t.file(), t.dir() + QStringLiteral("/temp.mdb")));
+    QVERIFY(!QFileInfo::exists(t.dir() + QStringLiteral("/temp.mdb")));
+    QCOMPARE(t.catalog().scalar(QStringLiteral("SELECT count(*) FROM D")).toInt(), 2);
+    t.catalog().exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (2, '/c')"));
+    t.catalog().disconnect();
+    Catalog again;
+    QCOMPARE(again.open(t.file()), Catalog::OpenResult::Opened);
+    QCOMPARE(again.scalar(QStringLiteral("SELECT count(*) FROM D")).toInt(), 3);
+}
+
+// The dataset signals a reset whose rows can no longer be read (its table
+// dropped by another program): the grid's model shows nothing, stays
+// consistent for its views and says why, instead of throwing out of the slot.
+void TestCatalog::modelSurvivesAnUnreadableDataset() {
+    TempCatalog t;
+    t.createDisk(QStringLiteral("D"), {"/a", "/b", "/c"});
+    TableDataset d(t.catalog());
+    d.setTableName(QStringLiteral("D"));
+    d.setSortById(true);
+    d.open();
+    TableModel model;
+    const QAbstractItemModelTester tester(&model,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDataset(&d);
+    QCOMPARE(model.rowCount(), 3);
+    QSignalSpy failed(&model, &TableModel::failed);
+    // A record out of ID order, posted while notifications wait, leaves the
+    // keys to be read at the next look.
+    d.setNotificationsSuspended(true);
+    d.append();
+    d.setFieldValue(QStringLiteral("ID"), -1);
+    d.post();
+    Catalog other;
+    QCOMPARE(other.open(t.file()), Catalog::OpenResult::Opened);
+    other.exec(QStringLiteral("DROP TABLE D"));
+    Q_EMIT d.reset();
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 0);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().first().toString().contains(QStringLiteral("no such table")),
+             qPrintable(failed.first().first().toString()));
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)

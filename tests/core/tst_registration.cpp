@@ -3,6 +3,7 @@
 
 #include "db/DbError.h"
 #include "db/TableDataset.h"
+#include "db/Transaction.h"
 #include "ops/DetectionList.h"
 #include "ops/Registration.h"
 #include "scan/FileNameCodec.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void appendContinuesAfterLargestId();
     void appendFailureKeepsEarlierRecords();
     void appendToMissingTableThrows();
+    void appendToALockedCatalogueIsAFailedWrite();
     void appendIgnoresASwitchOfTheBrowsersTable();
 
 private:
@@ -409,13 +411,16 @@ void TestRegistration::failedWriteIsReportedAsFailure_data() {
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("error");
     // A refused record ends only its own statement; a full disk makes the
-    // engine roll back the whole open transaction; another program reading
-    // the catalogue keeps every commit waiting, then failing.
+    // engine roll back the whole open transaction; on a catalogue kept with a
+    // rollback journal (a network file system), another program reading it
+    // keeps the commit waiting, then failing.
     for (const bool append : {false, true}) {
         const char* mode = append ? "append" : "new";
         QTest::addRow("%s, record refused", mode) << append << 0 << QStringLiteral("disk is full");
         QTest::addRow("%s, disk full", mode) << append << 1 << QStringLiteral("full");
         QTest::addRow("%s, catalogue locked", mode) << append << 2 << QStringLiteral("locked");
+        QTest::addRow("%s, transaction rolled back", mode)
+            << append << 3 << QStringLiteral("disk is full");
     }
 }
 
@@ -429,14 +434,22 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
     const int before = append ? 1 : 0;
     Catalog& c = m_tc->catalog();
     // Each wait for the lock is short here; the program waits seconds.
-    c.exec(QStringLiteral("PRAGMA busy_timeout = 300"));
+    c.setBusyTimeout(300);
+    int waits = 0;
+    c.setBusyCallback([&waits](int attempt) {
+        waits += attempt == 0 ? 1 : 0;
+        return true;
+    });
+    if (fault == 2)
+        c.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    qint64 failingId = -1;
     // Writes stay in memory until the commit, so another reader can step in.
     c.exec(QStringLiteral("PRAGMA cache_size = -400000"));
     sqlite3* reader = nullptr;
     const auto closeReader = qScopeGuard([&reader] { sqlite3_close(reader); });
     // Once records are being written (and some committed), the fault begins.
     m_host->onPump = [&, fault] {
-        if (m_host->pumps < (fault == 2 ? 8 : 2) || reader != nullptr)
+        if (m_host->pumps < (fault == 2 ? 8 : 2) || reader != nullptr || failingId >= 0)
             return;
         if (fault == 0) {
             c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
@@ -444,6 +457,13 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
         } else if (fault == 1) {
             c.exec(QStringLiteral("PRAGMA max_page_count = %1")
                        .arg(c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()));
+        } else if (fault == 3) {
+            // Written some way past what is written now, in the middle of a batch.
+            failingId = c.scalar(QStringLiteral("SELECT MAX(ID) + 1000 FROM Fails")).toLongLong();
+            c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
+                                  "WHEN NEW.ID = %1 "
+                                  "BEGIN SELECT RAISE(ROLLBACK, 'disk is full'); END")
+                       .arg(failingId));
         } else {
             QCOMPARE(sqlite3_open(QFile::encodeName(m_tc->file()).constData(), &reader), SQLITE_OK);
             QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr,
@@ -451,8 +471,6 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
                      SQLITE_OK);
         }
     };
-    QElapsedTimer took;
-    took.start();
     Registration r = reg();
     QCOMPARE(append ? r.append(QStringLiteral("Fails")) : r.registNew(QStringLiteral("Fails")),
              Registration::Outcome::Failed);
@@ -465,7 +483,12 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
     QCOMPARE(m_host->warnings.size(), 1);
     QVERIFY2(m_host->warnings.at(0).contains(error), qPrintable(m_host->warnings.at(0)));
     // A lock that will not go is not waited for again and again.
-    QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(waits, fault == 2 ? 1 : 0);
+    // The records a rolled-back batch took with it are written again, up to
+    // the one that failed.
+    if (fault == 3) {
+        QCOMPARE(c.scalar(QStringLiteral("SELECT MAX(ID) FROM Fails")).toLongLong(), failingId - 1);
+    }
     QVERIFY(m_host->warnings.at(0).contains(QString::number(r.written())));
     QVERIFY(m_host->messages.isEmpty());
     QVERIFY(m_host->status[0].startsWith(QStringLiteral(" 登録中断：... Errusped Time(sec) = ")));
@@ -529,6 +552,29 @@ void TestRegistration::appendToMissingTableThrows() {
     QVERIFY_THROWS_EXCEPTION(DbError, (void)reg().append(QStringLiteral("Nowhere")));
     QVERIFY(!m_tc->catalog().inTransaction());
     QVERIFY(!m_host->progressMode);
+}
+
+// Another program holds the write lock from the start: nothing is written,
+// and that is reported as a failed write with its count, not as an error
+// thrown out of the operation.
+void TestRegistration::appendToALockedCatalogueIsAFailedWrite() {
+    m_tc->createDisk(QStringLiteral("Disk"), {QStringLiteral("/a")});
+    m_list->append(file(QStringLiteral("n1.txt")));
+    Catalog other;
+    QCOMPARE(other.open(m_tc->file()), Catalog::OpenResult::Opened);
+    Transaction holding(other);
+    m_tc->catalog().setBusyCallback([](int) { return false; });
+    Registration r = reg();
+    QCOMPARE(r.append(QStringLiteral("Disk")), Registration::Outcome::Failed);
+    QCOMPARE(r.written(), 0);
+    QCOMPARE(m_host->warnings.size(), 1);
+    QVERIFY2(m_host->warnings.at(0).contains(QStringLiteral("locked")),
+             qPrintable(m_host->warnings.at(0)));
+    QVERIFY(m_host->warnings.at(0).endsWith(QStringLiteral("登録できたファイル: 0")));
+    QVERIFY(!m_host->progressMode);
+    QVERIFY(!m_tc->catalog().inTransaction());
+    holding.rollback();
+    QCOMPARE(rowCount(QStringLiteral("Disk")), 1);
 }
 
 void TestRegistration::appendIgnoresASwitchOfTheBrowsersTable() {

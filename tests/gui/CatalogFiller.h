@@ -3,6 +3,7 @@
 // Fills a catalogue file before the program starts on it.
 
 #include "db/Catalog.h"
+#include "db/Transaction.h"
 #include "ops/TableCreator.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ public:
     // A disk table made with the real statement; IDs 1, 2, 3 ...
     void disk(const QString& name, const QList<DiskRow>& rows) {
         m_catalog.exec(TableCreator::createStatement(name, TableCreator::diskColumnLines()));
-        m_catalog.begin();
+        Transaction transaction(m_catalog);
         int id = 1;
         for (const DiskRow& r : rows) {
             const QString fileName = r.path.mid(r.path.lastIndexOf(u'/') + 1);
@@ -34,7 +35,7 @@ public:
                            {id++, name, r.drive, r.path, fileName, r.size,
                             dot >= 0 ? fileName.mid(dot) : QString()});
         }
-        m_catalog.commit();
+        transaction.commit();
     }
     // A table another program made under a name that is not a plain identifier.
     void foreignTable(const QString& name) {

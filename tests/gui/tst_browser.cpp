@@ -93,6 +93,7 @@ private Q_SLOTS:
     void tablePagesAccumulate();
     void failedCellEditIsReported_data();
     void failedCellEditIsReported();
+    void unreadableRecordIsReported();
 
 private:
     void startWith(const std::function<void(CatalogFiller&)>& fill);
@@ -661,6 +662,30 @@ void TestBrowser::failedCellEditIsReported() {
                  .toString(),
              QStringLiteral("1,2,3"));
     QVERIFY(m.isVisible());
+}
+
+// The current record moves to one that can no longer be read (the disk's
+// table dropped by another program): the record panel shows nothing and
+// takes no typing, the error is shown, and the program goes on.
+void TestBrowser::unreadableRecordIsReported() {
+    startWith([](CatalogFiller& f) { f.disk(QStringLiteral("D"), 300); });
+    showPage();
+    TformHDD& b = browser();
+    QCOMPARE(b.DBEdit2->text(), QStringLiteral("1"));
+    {
+        CatalogFiller other(m_app->catalogPath());
+        other.catalog().exec(QStringLiteral("DROP TABLE D"));
+    }
+    MessageBoxAnswerer boxes;
+    // Far enough not to be among the rows already read.
+    b.dataset()->setCurrentRow(250);
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("no such table")),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(b.DBEdit2->text(), QString());
+    QVERIFY(b.DBEdit2->isReadOnly());
+    QCOMPARE(b.DBMemo1->toPlainText(), QString());
+    QVERIFY(m_app->main->isVisible());
 }
 
 QTEST_MAIN(TestBrowser)

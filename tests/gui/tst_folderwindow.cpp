@@ -4,6 +4,7 @@
 
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
+#include "db/Transaction.h"
 #include "ops/TableCreator.h"
 #include "views/DBNavigator.h"
 #include "views/DiskList.h"
@@ -29,7 +30,7 @@ void prepare(const QString& file, const QList<QPair<QString, QStringList>>& disk
     QVERIFY(c.open(file) != Catalog::OpenResult::Failed);
     for (const auto& [name, paths] : disks) {
         c.exec(TableCreator::createStatement(name, TableCreator::diskColumnLines()));
-        c.begin();
+        Transaction transaction(c);
         SqlStatement ins(c.handle(), QStringLiteral("INSERT INTO %1 (ID, HDDName, DRIVEName, "
                                                     "Path) VALUES (?,?,?,?)")
                                          .arg(name));
@@ -42,7 +43,7 @@ void prepare(const QString& file, const QList<QPair<QString, QStringList>>& disk
             ins.bindText(4, paths.at(i));
             ins.run();
         }
-        c.commit();
+        transaction.commit();
     }
     c.disconnect();
 }

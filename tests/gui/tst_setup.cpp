@@ -556,15 +556,16 @@ void TestSetup::registrationEndIsReportedWhenListsCannotBeRead() {
     chooseFolder(m_tree->path());
     click(setup().OKBtn);
 
-    // The other program: it locks the catalogue the moment the program
-    // first reads the table list after writing the records.
-    Catalog other;
-    QVERIFY(other.open(m_app->catalogPath()) == Catalog::OpenResult::Opened);
+    // The other program: it locks the catalogue the moment the window first
+    // reads the table list once the records are written, and keeps readers
+    // out while it holds the lock.
     struct Trap {
-        Catalog* other = nullptr;
-        bool inserted = false;
+        QString path;
+        std::unique_ptr<Catalog> other;
+        bool armed = false;
         bool sprung = false;
-    } trap{&other};
+        void letGo() { other.reset(); }
+    } trap{m_app->catalogPath()};
     sqlite3* handle = main().catalog().handle();
     // The other program holds the lock longer than the program waits for
     // it; here it could not let go during the wait, so none is made.
@@ -573,24 +574,28 @@ void TestSetup::registrationEndIsReportedWhenListsCannotBeRead() {
         handle,
         [](void* data, int action, const char* table, const char*, const char*, const char*) {
             auto* t = static_cast<Trap*>(data);
-            if (action == SQLITE_INSERT && qstrcmp(table, "Fresh") == 0)
-                t->inserted = true;
-            else if (action == SQLITE_READ && t->inserted && !t->sprung && table != nullptr &&
-                     qstrcmp(table, "sqlite_master") == 0) {
+            if (action == SQLITE_READ && t->armed && !t->sprung && table != nullptr &&
+                qstrcmp(table, "sqlite_master") == 0) {
                 t->sprung = true;
+                t->other = std::make_unique<Catalog>();
+                (void)t->other->open(t->path);
+                t->other->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
                 t->other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+                t->other->exec(QStringLiteral("COMMIT"));
             }
             return SQLITE_OK;
         },
         &trap);
+    // Armed once the records are being written (on the worker's connection).
+    onceOn(main().StatusPanel1, &QStackedWidget::currentChanged, [&trap] { trap.armed = true; });
     m_boxes->onBox = [&](const QString& text) {
         if (!heldThroughTheEnd && text == QStringLiteral("登録終了。"))
-            other.rollback();
+            trap.letGo();
     };
     click(setup().registBtn);
     sqlite3_set_authorizer(handle, nullptr, nullptr);
     QVERIFY(trap.sprung);
-    other.rollback();
+    trap.letGo();
 
     QCOMPARE(m_boxes->texts.at(1), QStringLiteral("登録終了。"));
     QVERIFY(

@@ -397,7 +397,9 @@ void TestStartup::compactionLeftoversGoAtStart() {
     }
     MessageBoxAnswerer boxes;
     app.start();
-    QCOMPARE(folderEntries(app.dir.path()), QStringList{QStringLiteral("Vinmark.mdb")});
+    // The open catalogue's log files may sit beside it; nothing of temp.mdb does.
+    QCOMPARE(folderEntries(app.dir.path()).filter(QStringLiteral("temp")), QStringList());
+    QVERIFY(folderEntries(app.dir.path()).contains(QStringLiteral("Vinmark.mdb")));
     QCOMPARE(app.main->tableList(), QStringList{QStringLiteral("Disk1")});
     QVERIFY(boxes.texts.isEmpty());
 }

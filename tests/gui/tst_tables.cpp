@@ -1,6 +1,8 @@
 #include "SearchTestUtil.h"
 #include "TempCatalog.h"
 
+#include "db/Transaction.h"
+
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
@@ -226,8 +228,16 @@ void TestTables::goneOrDifferentCase() {
 void TestTables::failingDropKeepsDisk() {
     start(2);
     TMainForm& m = *m_app->main;
-    m.catalog().exec(QStringLiteral("PRAGMA query_only = ON"));
+    // Another writer holds the catalogue; the user confirms, then gives up
+    // waiting for it with Cancel.
+    auto holder = std::make_unique<Transaction>(m.catalog());
+    m_boxes->onBox = [&m](const QString& text) {
+        if (text.endsWith(QStringLiteral("よろしいですか？")))
+            m.AutoCancel();
+    };
     deleteDisk(QStringLiteral("D1"));
+    holder.reset();
+    QVERIFY(!m.GetCancel());
     QCOMPARE(m_boxes->texts,
              (QStringList{"D1を削除します。よろしいですか？", "テーブルの削除に失敗しました．"}));
     QCOMPARE(m.catalog().tableNames(), (QStringList{"D1", "D2"}));
