@@ -127,9 +127,8 @@ void TMainForm::QXModelSerch(const QString& HDD) {
             host.onWindow([&] {
                 if (FF)
                     FF->DisconnectGrid();
-                ADOTable3->close();
-                ADOTable3->setTableName(HDD);
-                ADOTable3->open();
+                // Usually open on it already since the analysis: kept, not read again.
+                openFolderDataset(HDD);
             });
         };
         h.attachResultGrids = [&host, this] {
