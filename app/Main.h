@@ -164,11 +164,12 @@ public:
     void searchAllDisks(const QStringList& disks, const QString& text);
 
     // --- folder analysis and models -----------------------------------------
+    // Each runs on a worker thread; the window shows their progress meanwhile.
     void FolderAnalysys(const QString& HDD);
-    [[nodiscard]] bool RegistFolder2(int num, int totalnum, const QString& HDD);
     void SearchQXModel(const QString& HDD);
     void QXModelSerch(const QString& HDD);
-    void QXModelReg(const QString& HDD, bool flag, class QListWidget* LBox);
+    // Writes every name of LBox, ticked or not, as the model table of disk HDD.
+    void QXModelReg(const QString& HDD, bool flag, const class CandidateList& LBox);
     void QXModelCreate(const QString& lst);
 
     // --- OperationHost -------------------------------------------------------
@@ -290,9 +291,7 @@ private:
     QString m_listError;
     QTimer* m_listRetry = nullptr;
 
-    // --- state of the folder analysis and models (app/MainFolder.cpp) ---
-    // The last analysis with its lists and work table (kept until the next).
-    // shared_ptr: its deleter is bound where the type is complete.
-    std::shared_ptr<class FolderAnalysis> m_folderAnalysis;
-    [[nodiscard]] class FolderAnalysis& folderAnalysis();
+    // --- the folder analysis and models (app/MainFolder.cpp) ---
+    // Opens the folder dataset on table (when not open on it already).
+    void openFolderDataset(const QString& table);
 };

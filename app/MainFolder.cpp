@@ -1,44 +1,41 @@
 // Folder analysis and model detection: the window parts around the
-// widget-free operations.
+// widget-free operations, which run on a worker thread. Every hook that
+// touches a page, a list or a window dataset is carried to the window's thread.
 #include "app/Main.h"
 
 #include "db/Identifier.h"
 #include "ops/FolderAnalysis.h"
 #include "ops/ModelDetection.h"
+#include "ops/TableCreator.h"
+#include "ops/WorkerHost.h"
+#include "views/CandidateList.h"
 #include "views/DispFolderAnal.h"
 #include "views/DispQXModel.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QScopeGuard>
 
 namespace {
 const QString SwitchTab = QStringLiteral("テーブルの切り替え");
-}
 
-FolderAnalysis& TMainForm::folderAnalysis() {
-    if (!m_folderAnalysis) {
-        FolderAnalysisHooks h;
-        h.setDockTab = [this](const QString& t) { SetDockTab(t); };
-        h.detachResultGrid = [this] {
-            if (FF)
-                FF->DisconnectGrid();
-        };
-        h.attachResultGrid = [this] {
-            DataSource3->setDataset(ADOTable3.get());
-            if (FF)
-                FF->ConnectGrid(DataSource3);
-        };
-        h.showResult = [this] {
-            if (FF)
-                FF->setTable(ADOTable3.get(), DataSource3);
-        };
-        h.activatePage = [this](const QString& caption) { activatePage(caption); };
-        m_folderAnalysis =
-            std::make_shared<FolderAnalysis>(ADOConnection1, *this, *ADOTable3, std::move(h));
+// Runs fn and keeps a first error from being hidden by a second one.
+template <class Fn> void quietly(Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception&) {
     }
-    return *m_folderAnalysis;
+}
+} // namespace
+
+void TMainForm::openFolderDataset(const QString& table) {
+    if (ADOTable3->isOpen() && sameTableName(ADOTable3->tableName(), table))
+        return;
+    ADOTable3->close();
+    ADOTable3->setTableName(table);
+    ADOTable3->open();
 }
 
 void TMainForm::FolderAnalysys(const QString& HDD) {
@@ -52,11 +49,56 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
     } else {
         HDDTableCreate(HDD);
     }
-    FFolderAnal = folderAnalysis().FolderAnalysys(HDD) == FolderAnalysis::Outcome::Finished;
-}
-
-bool TMainForm::RegistFolder2(int num, int totalnum, const QString& HDD) {
-    return folderAnalysis().RegistFolder2(num, totalnum, HDD);
+    FolderAnalysis::Outcome outcome = FolderAnalysis::Outcome::NoRecords;
+    QString written; // the folder table the worker ended on, when it made one
+    const auto job = [&](Catalog& catalog, WorkerHost& host) {
+        TableDataset folders(catalog);
+        const auto ended = qScopeGuard([&] {
+            if (folders.isOpen())
+                written = folders.tableName();
+        });
+        FolderAnalysisHooks h;
+        h.setDockTab = [&host, this](const QString& t) { host.onWindow([&] { SetDockTab(t); }); };
+        h.detachResultGrid = [&host, this] {
+            host.onWindow([this] {
+                if (FF)
+                    FF->DisconnectGrid();
+                // The table is made anew on the worker's connection: let go of it first.
+                ADOTable3->close();
+            });
+        };
+        h.attachResultGrid = [&host, &folders, this] {
+            host.onWindow([&] {
+                openFolderDataset(folders.tableName());
+                DataSource3->setDataset(ADOTable3.get());
+                if (FF)
+                    FF->ConnectGrid(DataSource3);
+            });
+        };
+        h.showResult = [&host, this] {
+            host.onWindow([this] {
+                if (FF)
+                    FF->setTable(ADOTable3.get(), DataSource3);
+            });
+        };
+        h.activatePage = [&host, this](const QString& caption) {
+            host.onWindow([&] { activatePage(caption); });
+        };
+        FolderAnalysis analysis(catalog, host, folders, std::move(h));
+        outcome = analysis.FolderAnalysys(HDD);
+    };
+    try {
+        runOperation(job);
+    } catch (...) {
+        if (!written.isEmpty())
+            quietly([&] { openFolderDataset(written); });
+        throw;
+    }
+    // A cancelled step 3 leaves the records written so far: the dataset
+    // holds them, the result grid stays detached.
+    if (!written.isEmpty())
+        openFolderDataset(written);
+    FFolderAnal = outcome == FolderAnalysis::Outcome::Finished;
 }
 
 void TMainForm::SearchQXModel(const QString& HDD) {
@@ -67,31 +109,52 @@ void TMainForm::SearchQXModel(const QString& HDD) {
 }
 
 void TMainForm::QXModelSerch(const QString& HDD) {
+    if (!ADOConnection1.isConnected()) {
+        FModelSerace = false;
+        return;
+    }
     TfrmFolderAnal* w = m_forms.frmFolderAnal;
-    ModelDetectionHooks h;
-    h.setDockTab = [this](const QString& t) { SetDockTab(t); };
-    h.detachResultGrids = [this] {
-        if (FF)
-            FF->DisconnectGrid();
-    };
-    h.attachResultGrids = [this] {
-        DataSource3->setDataset(ADOTable3.get());
-        if (FF)
-            FF->ConnectGrid(DataSource3);
-    };
-    h.clearCandidates = [w] { w->ListBox2->clear(); };
-    h.addCandidate = [w](const QString& name) {
-        auto* item = new QListWidgetItem(name, w->ListBox2);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    };
-    h.finished = [w](int count) {
-        if (w->ListBox2->count() > 0)
-            w->ListBox2->setCurrentRow(0);
-        w->setPickupCount(count);
-    };
-    ModelDetection search(ADOConnection1, *this, *ADOTable3, std::move(h));
-    switch (search.QXModelSerch(HDD)) {
+    CandidateList* list = w->candidates();
+    // The worker reads the records in the order the result page shows them.
+    const bool byId = ADOTable3->sortById();
+    ModelDetection::Outcome outcome = ModelDetection::Outcome::NotConnected;
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        TableDataset folders(catalog);
+        folders.setSortById(byId);
+        ModelDetectionHooks h;
+        h.setDockTab = [&host, this](const QString& t) { host.onWindow([&] { SetDockTab(t); }); };
+        h.detachResultGrids = [&host, &HDD, this] {
+            host.onWindow([&] {
+                if (FF)
+                    FF->DisconnectGrid();
+                // Usually open on it already since the analysis: kept, not read again.
+                openFolderDataset(HDD);
+            });
+        };
+        h.attachResultGrids = [&host, this] {
+            host.onWindow([this] {
+                ADOTable3->setFiltered(false);
+                DataSource3->setDataset(ADOTable3.get());
+                if (FF)
+                    FF->ConnectGrid(DataSource3);
+            });
+        };
+        // The list only needs its entries in order: nothing waits for it.
+        h.clearCandidates = [&host, list] { host.post([list] { list->clear(); }); };
+        h.addCandidate = [&host, list](const QString& name) {
+            host.post([list, name] { list->append(name); });
+        };
+        h.finished = [&host, w, list](int count) {
+            host.post([w, list, count] {
+                if (list->rowCount() > 0)
+                    w->ListBox2->setCurrentIndex(list->index(0));
+                w->setPickupCount(count);
+            });
+        };
+        ModelDetection search(catalog, host, folders, std::move(h));
+        outcome = search.QXModelSerch(HDD);
+    });
+    switch (outcome) {
     case ModelDetection::Outcome::Finished:
         FModelSerace = true;
         FModelReg = true;
@@ -106,30 +169,56 @@ void TMainForm::QXModelSerch(const QString& HDD) {
     }
 }
 
-void TMainForm::QXModelReg(const QString& HDD, bool flag, QListWidget* LBox) {
+void TMainForm::QXModelReg(const QString& HDD, bool flag, const CandidateList& LBox) {
     if (!flag)
         return;
     const QString MName = HDD + QStringLiteral("Model");
-    // A table that could not be made may be another one under that name
-    // (a disk "Hostmodel"): nothing is written then.
-    if (!CreateModelTable(MName))
-        return;
+    const QStringList entries = LBox.names();
     // The page that shows this table, not merely the newest model page.
-    auto* page = qobject_cast<TfrmDispQXModel*>(findPage(MName));
-    if (page != nullptr)
-        page->DisconnectGrid();
-    ADOTable6->close();
-    ADOTable6->setTableName(MName);
-    ADOTable6->open();
-    QStringList entries;
-    for (int i = 0; i < LBox->count(); ++i)
-        entries.append(LBox->item(i)->text());
-    ModelDetection::writeModels(ADOConnection1, *ADOTable6, HDD, entries);
+    const QPointer<TfrmDispQXModel> page = qobject_cast<TfrmDispQXModel*>(findPage(MName));
+    int written = 0;
+    const auto job = [&](Catalog& catalog, WorkerHost& host) {
+        // Only a Cancel click made while the names are written stops them.
+        host.clearCancel();
+        host.onWindow([&] {
+            if (page)
+                page->DisconnectGrid();
+            // The table is made anew on the worker's connection: let go of it first.
+            ADOTable6->close();
+        });
+        // A table that could not be made may be another one under that name
+        // (a disk "Hostmodel"): nothing is written then.
+        if (!TableCreator(catalog, host).CreateModelTable(MName))
+            return;
+        TableDataset models(catalog);
+        models.setTableName(MName);
+        models.open();
+        written = ModelDetection::writeModels(catalog, models, HDD, entries, host);
+    };
+    const auto reopen = [&] {
+        ADOTable6->close();
+        ADOTable6->setTableName(MName);
+        if (isPlainIdentifier(MName) && ADOConnection1.hasTable(MName))
+            ADOTable6->open();
+    };
+    try {
+        runOperation(job);
+    } catch (...) {
+        quietly(reopen);
+        throw;
+    }
+    reopen();
     ADOTable6->first();
-    if (page != nullptr)
+    if (page)
         page->ConnectGrid();
-    information(QStringLiteral("Model登録終了"));
-    setStatusText(0, QStringLiteral(" Model登録終了 "));
+    if (written < entries.size()) {
+        clearCancel();
+        information(QString::fromUtf8(ModelDetection::RegistrationCancelMessage));
+        setStatusText(0, QString::fromUtf8(ModelDetection::RegistrationCancelStatus));
+    } else {
+        information(QString::fromUtf8(ModelDetection::RegisteredMessage));
+        setStatusText(0, QString::fromUtf8(ModelDetection::RegisteredStatus));
+    }
     SetDockTab(SwitchTab);
 }
 

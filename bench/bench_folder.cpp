@@ -29,10 +29,22 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 // Processor time of this process: steadier than wall time on a shared machine.
+// Resident memory now, in MB.
+long rssMB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -46,8 +58,8 @@ public:
     QuietHost() : m_steps(qEnvironmentVariableIsSet("TOBREL_BENCH_STEPS")) { m_clock.start(); }
     void setStatusText(int panel, const QString& text) override {
         if (m_steps && panel == 0)
-            std::printf("  %7.3f s  cpu %7.3f s  %s\n", m_clock.elapsed() / 1000.0, cpuSeconds(),
-                        qPrintable(text));
+            std::printf("  %7.3f s  cpu %7.3f s  rss %5ld MB  %s\n", m_clock.elapsed() / 1000.0,
+                        cpuSeconds(), rssMB(), qPrintable(text));
     }
     void setProgressMode(bool) override {}
     void setProgress(int) override {}
@@ -144,8 +156,8 @@ int main(int argc, char** argv) {
     t.start();
     if (!given) {
         makeDisk(c, records, unique);
-        std::printf("generated %lld records (%s) in %.2f s\n", records, unique ? "unique" : "tree",
-                    t.elapsed() / 1000.0);
+        std::printf("generated %lld records (%s) in %.2f s; peak RSS so far %ld MB\n", records,
+                    unique ? "unique" : "tree", t.elapsed() / 1000.0, peakRssKiB() / 1024);
     }
 
     QuietHost host;
@@ -154,14 +166,17 @@ int main(int argc, char** argv) {
     int accepted = 0, found = 0;
     for (int i = 0; i < reps; ++i) {
         folders.setSortById(true); // as the result page orders it
-        FolderAnalysis op(c, host, folders);
         t.restart();
         double cpu = cpuSeconds();
-        if (op.FolderAnalysys(disk) != FolderAnalysis::Outcome::Finished)
-            return 1;
-        analysis.push_back(t.elapsed() / 1000.0);
-        analysisCpu.push_back(cpuSeconds() - cpu);
-        accepted = op.Grid1().rowCount() - 1;
+        {
+            // Gone before the model search, as the window's analysis is.
+            FolderAnalysis op(c, host, folders);
+            if (op.FolderAnalysys(disk) != FolderAnalysis::Outcome::Finished)
+                return 1;
+            analysis.push_back(t.elapsed() / 1000.0);
+            analysisCpu.push_back(cpuSeconds() - cpu);
+            accepted = op.Grid1().rowCount() - 1;
+        }
 
         ModelDetection md(c, host, folders);
         t.restart();

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -68,6 +69,14 @@ void bindView(SqlStatement& st, int index, QStringView text) {
     // The work table does not change while its rows are written: no copy needed.
     if (sqlite3_bind_text16(st.handle(), index, text.utf16(), static_cast<int>(text.size() * 2),
                             SQLITE_STATIC) != SQLITE_OK)
+        throw DbError(QStringLiteral("bind: ") +
+                      QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st.handle()))));
+}
+
+// The path exactly as the disk table stores it.
+void bindBytes(SqlStatement& st, int index, std::string_view utf8) {
+    if (sqlite3_bind_text(st.handle(), index, utf8.data(), static_cast<int>(utf8.size()),
+                          SQLITE_STATIC) != SQLITE_OK)
         throw DbError(QStringLiteral("bind: ") +
                       QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st.handle()))));
 }
@@ -131,10 +140,7 @@ FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
     m_host.setStatusText(0, tr8(Step1Text));
     m_host.setProgressMode(true);
     m_host.setProgress(0);
-    m_paths.clear();
-    m_ids.clear();
-    m_oddIds.clear();
-    m_drives.clear();
+    clearPaths();
     m_known.clear();
     m_grid.clear();
     m_rowPath.clear();
@@ -189,8 +195,8 @@ bool FolderAnalysis::pieceViews(const QString& path, const QString& driveName,
 }
 
 bool FolderAnalysis::piecesOf(qsizetype index, QList<QStringView>& views, QStringList& owned) {
-    const QString& path = m_paths.at(index);
-    QString drive = m_drives.at(index);
+    const QString& path = pathAt(index);
+    QString drive = driveAt(index);
     if (pieceViews(path, drive, views))
         return !views.isEmpty();
     // A record without DRIVEName, or a path outside its volume: the full cut.
@@ -209,6 +215,38 @@ bool FolderAnalysis::piecesOf(qsizetype index, QList<QStringView>& views, QStrin
 QString FolderAnalysis::idText(qsizetype pathIndex) const {
     const auto odd = m_oddIds.constFind(pathIndex);
     return odd != m_oddIds.cend() ? *odd : QString::number(m_ids[static_cast<size_t>(pathIndex)]);
+}
+
+const QString& FolderAnalysis::pathAt(qsizetype i) {
+    if (i != m_pathIndex) {
+        m_pathText = m_paths.text(i);
+        m_pathIndex = i;
+    }
+    return m_pathText;
+}
+
+const QString& FolderAnalysis::driveAt(qsizetype i) const {
+    const auto run =
+        std::upper_bound(m_driveRuns.cbegin(), m_driveRuns.cend(), i,
+                         [](qsizetype index, const auto& r) { return index < r.first; });
+    return std::prev(run)->second;
+}
+
+void FolderAnalysis::clearPaths() {
+    m_paths.clear();
+    m_pathText.clear();
+    m_pathIndex = -1;
+    m_ids.clear();
+    m_oddIds.clear();
+    m_driveRuns.clear();
+}
+
+QStringList FolderAnalysis::ListBox3() const {
+    QStringList out;
+    out.reserve(m_paths.size());
+    for (qsizetype i = 0; i < m_paths.size(); ++i)
+        out.append(m_paths.text(i));
+    return out;
 }
 
 QStringList FolderAnalysis::ListBox4() const {
@@ -240,10 +278,9 @@ bool FolderAnalysis::readPaths(const QString& HDD) {
 }
 
 FolderAnalysis::Read FolderAnalysis::readPaths(const QString& HDD, bool ordered, qint64 total) {
-    m_paths.clear();
-    m_ids.clear();
-    m_oddIds.clear();
-    m_drives.clear();
+    clearPaths();
+    m_paths.reserve(total);
+    m_ids.reserve(static_cast<size_t>(total));
     SqlStatement st(m_catalog.handle(), QStringLiteral("SELECT ID, Path, DRIVEName FROM %1 %2")
                                             .arg(HDD, ordered ? QStringLiteral("ORDER BY ID, rowid")
                                                               : QStringLiteral("NOT INDEXED")));
@@ -252,8 +289,7 @@ FolderAnalysis::Read FolderAnalysis::readPaths(const QString& HDD, bool ordered,
     Progress progress(m_host);
     qint64 n = 0;
     qint64 lastKey = std::numeric_limits<qint64>::min();
-    std::string previous; // the last path as stored, compared before decoding
-    QString drive;
+    std::string drive; // the last distinct path's DRIVEName as stored
     while (st.step()) {
         ++n;
         if (n > 1 && pump.pumpAndCheckCancel())
@@ -267,19 +303,22 @@ FolderAnalysis::Read FolderAnalysis::readPaths(const QString& HDD, bool ordered,
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, 1));
         const int bytes = sqlite3_column_bytes(h, 1);
         const std::string_view bytesNow(text != nullptr ? text : "", static_cast<size_t>(bytes));
-        if (n > 1 && bytesNow == previous) {
+        // Compared as stored, before any decoding.
+        if (n > 1 && bytesNow == m_paths.bytes(m_paths.size() - 1)) {
             progress.set(percent(n, total));
             continue;
         }
-        previous.assign(bytesNow);
-        m_paths.append(QString::fromUtf8(text, bytes));
+        m_paths.append(bytesNow);
         m_ids.push_back(key);
         if (idType != SQLITE_INTEGER)
             m_oddIds.insert(m_paths.size() - 1, st.textValue(0));
-        const QString d = st.textValue(2);
-        if (d != drive)
-            drive = d; // equal drives share one string
-        m_drives.append(drive);
+        const auto* d = reinterpret_cast<const char*>(sqlite3_column_text(h, 2));
+        const std::string_view driveNow(d != nullptr ? d : "",
+                                        static_cast<size_t>(sqlite3_column_bytes(h, 2)));
+        if (m_driveRuns.empty() || driveNow != drive) {
+            drive.assign(driveNow);
+            m_driveRuns.emplace_back(m_paths.size() - 1, st.textValue(2));
+        }
         progress.set(percent(n, total));
     }
     // The first record's pieces start the known names and fill row 1.
@@ -321,10 +360,8 @@ bool FolderAnalysis::analyse() {
     EventPump pump(m_host, m_sliceMs);
     Progress progress(m_host);
     const qint64 count = m_paths.size();
-    qsizetype chars = 0;
-    for (const QString& p : std::as_const(m_paths))
-        chars += p.size() + 24;
-    m_grid.reserve(count, chars);
+    // Room for every path to be accepted; only what is used is ever touched.
+    m_grid.reserve(count, m_paths.textBytes() + count * 24);
     QList<QStringView> views;
     QStringList owned;
     for (qint64 i = 1; i < count; ++i) {
@@ -334,7 +371,7 @@ bool FolderAnalysis::analyse() {
         QString name;
         if (m_grid.rowCount() > 1) {
             // Most paths of a large disk end in a known name: reject them uncut.
-            const QStringView last = quickLastPiece(m_paths.at(i), m_drives.at(i));
+            const QStringView last = quickLastPiece(pathAt(i), driveAt(i));
             if (!last.isEmpty()) {
                 name = trimBlanks(last);
                 if (m_known.contains(name))
@@ -430,7 +467,7 @@ int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num,
                 else
                     insert.bindNull(3 + s);
             }
-            bindView(insert, pathParam, m_paths.at(m_rowPath[static_cast<size_t>(r - 1)]));
+            bindBytes(insert, pathParam, m_paths.bytes(m_rowPath[static_cast<size_t>(r - 1)]));
             insert.run();
             ++written;
             if (sinceCommit.elapsed() >= 100) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ops/Elapsed.h"
+#include "ops/PathList.h"
 #include "ops/WorkTable.h"
 
 #include <QHash>
@@ -57,7 +58,7 @@ public:
     void setPumpSlice(int ms) { m_sliceMs = ms; }
 
     // The working state of the last analysis.
-    [[nodiscard]] const QStringList& ListBox3() const { return m_paths; }
+    [[nodiscard]] QStringList ListBox3() const;
     [[nodiscard]] QStringList ListBox4() const;
     // The pieces of the first path, then the last piece of every accepted
     // path: what the work table holds, read back from it.
@@ -93,7 +94,11 @@ private:
     // Adds the row of a path whose last piece has just become known.
     void accept(const QList<QStringView>& p, qsizetype pathIndex);
     [[nodiscard]] QString idText(qsizetype pathIndex) const;
+    // Distinct path i, decoded (kept until another one is asked for), and its DRIVEName.
+    [[nodiscard]] const QString& pathAt(qsizetype i);
+    [[nodiscard]] const QString& driveAt(qsizetype i) const;
     void cancelReading();
+    void clearPaths();
     void setDockTab();
     [[nodiscard]] int writeRows(const QString& table, const QString& HDD, int num,
                                 int totalnum); // rows written
@@ -106,11 +111,17 @@ private:
     ElapsedClock initT;
     std::unique_ptr<VolumeResolver> m_volumes; // for records without DRIVEName
 
-    QStringList m_paths;
+    // ListBox3: a disk of millions of files keeps its paths as stored, and
+    // decodes each one when it is looked at.
+    PathList m_paths;
+    QString m_pathText; // pathAt's last answer
+    qsizetype m_pathIndex = -1;
     std::vector<qint64> m_ids;          // ListBox4: the IDs, as numbers
     QHash<qsizetype, QString> m_oddIds; // the few that are not (NULL, text)
-    QStringList m_drives;               // DRIVEName beside each distinct path, for the '/' form
-    QSet<QString> m_known;              // trimmed FirstList, for a linear acceptance test
+    // DRIVEName beside each distinct path, for the '/' form: the first path
+    // index of each run of equal drives (a disk has one or a few).
+    std::vector<std::pair<qsizetype, QString>> m_driveRuns;
+    QSet<QString> m_known; // trimmed FirstList, for a linear acceptance test
     WorkTable m_grid;
     std::vector<qsizetype> m_rowPath; // ListBox3 index of each work-table row
     Outcome m_writeOutcome = Outcome::Finished;

@@ -184,19 +184,23 @@ bool ModelDetection::gather(const QString& HDD, const QStringList& columns,
     return true;
 }
 
-void ModelDetection::writeModels(Catalog& catalog, TableDataset& models, const QString& HDD,
-                                 const QStringList& entries) {
+int ModelDetection::writeModels(Catalog& catalog, TableDataset& models, const QString& HDD,
+                                const QStringList& entries, const OperationHost& host) {
     // One transaction: thousands of names would otherwise cost a disk sync each.
-    // A failure keeps the names posted before it.
+    // A failure or a cancel keeps the names posted before it.
+    int written = 0;
     Transaction transaction(catalog);
     try {
         for (int i = 0; i < entries.size(); ++i) {
+            if (host.cancelRequested())
+                break;
             models.last();
             models.append();
             models.setFieldValue(QStringLiteral("ID"), i);
             models.setFieldValue(QStringLiteral("HDDName"), HDD);
             models.setFieldValue(QStringLiteral("ModelName"), entries.at(i));
             models.post();
+            ++written;
         }
     } catch (...) {
         models.cancel();
@@ -214,4 +218,5 @@ void ModelDetection::writeModels(Catalog& catalog, TableDataset& models, const Q
         throw;
     }
     transaction.commit();
+    return written;
 }

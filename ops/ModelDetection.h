@@ -37,14 +37,19 @@ public:
     void setPumpSlice(int ms) { m_sliceMs = ms; }
     [[nodiscard]] const QStringList& candidates() const { return m_candidates; }
 
-    // Writes every entry as (i, HDD, entry i) through the model dataset, opened
-    // on HDD + "Model"; the table must exist.
-    static void writeModels(Catalog& catalog, TableDataset& models, const QString& HDD,
-                            const QStringList& entries);
+    // Writes the entries as (i, HDD, entry i) through the model dataset, opened
+    // on HDD + "Model"; the table must exist. A cancel stops it before the next
+    // entry. Returns the number of entries written.
+    [[nodiscard]] static int writeModels(Catalog& catalog, TableDataset& models, const QString& HDD,
+                                         const QStringList& entries, const OperationHost& host);
 
     static constexpr auto CancelMessage = "モデルの抽出が中止されました";
     static constexpr auto SwitchTab = "テーブルの切り替え";
     static constexpr auto Pattern = "QX-*";
+    static constexpr auto RegisteredMessage = "Model登録終了";
+    static constexpr auto RegisteredStatus = " Model登録終了 ";
+    static constexpr auto RegistrationCancelMessage = "Model登録がキャンセルされました";
+    static constexpr auto RegistrationCancelStatus = " Model登録中断 ";
 
 private:
     // Per folder column, the matching values in delivery order; false when cancelled.

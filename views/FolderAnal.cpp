@@ -1,6 +1,7 @@
 #include "views/FolderAnal.h"
 
 #include "app/Main.h"
+#include "views/CandidateList.h"
 #include "views/DiskList.h"
 #include "views/DispFolderAnal.h"
 #include "views/LabelIcon.h"
@@ -11,7 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,8 +57,11 @@ TfrmFolderAnal::TfrmFolderAnal(TMainForm& main, QWidget* parent) : QWidget(paren
     auto* bottom = new QVBoxLayout(GroupBox2);
     btnModel =
         imageButton(QStringLiteral("btnModel"), QStringLiteral("QXシリーズ機種検索"), GroupBox2);
-    ListBox2 = new QListWidget(GroupBox2);
+    m_candidates = new CandidateList(this);
+    ListBox2 = new QListView(GroupBox2);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->setModel(m_candidates);
+    ListBox2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox2->setAccessibleName(QStringLiteral("機種の候補"));
     auto* countRow = new QHBoxLayout;
     GradientLabel8 = new QLabel(QStringLiteral("ピックアップした件数:"), GroupBox2);
@@ -160,7 +164,7 @@ void TfrmFolderAnal::cmbHDDNameChange() {
 
 void TfrmFolderAnal::btnModelClick() {
     m_main.guard([this] {
-        if (m_busy)
+        if (m_busy || m_main.refuseWhileOtherRuns(this))
             return;
         m_main.setStatusText(0, QString());
         FModelReg = false;
@@ -192,11 +196,8 @@ void TfrmFolderAnal::btnDeleteClick() {
         if (m_busy)
             return;
         m_main.setStatusText(0, QString());
-        for (int i = ListBox2->count() - 1; i >= 0; --i) {
-            if (ListBox2->item(i)->checkState() == Qt::Checked)
-                delete ListBox2->takeItem(i);
-        }
-        setPickupCount(ListBox2->count());
+        m_candidates->removeChecked();
+        setPickupCount(m_candidates->rowCount());
         selectOwnTab();
     });
 }
@@ -211,7 +212,10 @@ void TfrmFolderAnal::btnModelRegClick() {
             m_main.information(QString::fromUtf8(NoDiskMessage));
             return;
         }
-        m_main.QXModelReg(D, FModelReg, ListBox2);
+        // The names are written on a worker: nothing else starts meanwhile.
+        setBusy(true);
+        m_main.QXModelReg(D, FModelReg, *m_candidates);
+        setBusy(false);
         m_main.QXModelCreate(D);
     });
 }

@@ -7,8 +7,9 @@ class TMainForm;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QListWidget;
+class QListView;
 class QToolButton;
+class CandidateList;
 
 // The folder analysis tool window ("フォルダー分析"): picks a disk, starts
 // and cancels its analysis, and drives the model search and registration.
@@ -26,6 +27,8 @@ public:
     void setBusy(bool busy);
     [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] bool modelRegAllowed() const { return FModelReg; }
+    // The model candidates that ListBox2 shows and edits.
+    [[nodiscard]] CandidateList* candidates() const { return m_candidates; }
 
     void btnAnalClick();
     void btnCancelClick();
@@ -41,7 +44,7 @@ public:
     QToolButton* btnCancel = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QToolButton* btnModel = nullptr;
-    QListWidget* ListBox2 = nullptr;
+    QListView* ListBox2 = nullptr;
     QLabel* GradientLabel8 = nullptr;
     QLabel* lblTotalPickup = nullptr;
     QLabel* GradientLabel10 = nullptr;
@@ -57,6 +60,7 @@ private:
     void selectOwnTab();
 
     TMainForm& m_main;
+    CandidateList* m_candidates = nullptr;
     bool FModelReg = false;
     bool m_busy = false;
 };

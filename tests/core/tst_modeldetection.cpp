@@ -172,7 +172,9 @@ void TestModelDetection::registrationWritesEveryEntry() {
     models.setTableName("DModel");
     models.setSortById(true);
     models.open();
-    ModelDetection::writeModels(run.cat.catalog(), models, "D", {"first", "second", "third"});
+    QCOMPARE(ModelDetection::writeModels(run.cat.catalog(), models, "D",
+                                         {"first", "second", "third"}, host),
+             3);
     QCOMPARE(run.cat.rows("SELECT ID, HDDName, ModelName FROM DModel ORDER BY rowid"),
              (QList<QVariantList>{{0, "D", "first"}, {1, "D", "second"}, {2, "D", "third"}}));
     QCOMPARE(models.recordCount(), 3);

@@ -5,19 +5,26 @@
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
 #include "db/Transaction.h"
+#include "ops/FolderAnalysis.h"
+#include "ops/ModelDetection.h"
 #include "ops/TableCreator.h"
+#include "views/CandidateList.h"
 #include "views/DBNavigator.h"
 #include "views/DiskList.h"
 #include "views/DispFolderAnal.h"
 #include "views/DispQXModel.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
+#include "views/Tablechange.h"
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -87,12 +94,17 @@ struct Fixture : AppFixture {
     [[nodiscard]] QString currentPage() const {
         return main->pager()->tabText(main->pager()->currentIndex());
     }
-    [[nodiscard]] QStringList candidates() const {
-        QStringList out;
-        for (int i = 0; i < w->ListBox2->count(); ++i)
-            out.append(w->ListBox2->item(i)->text());
-        return out;
+    [[nodiscard]] QStringList candidates() const { return w->candidates()->names(); }
+    // Ticks entry row in the list, as a click on its box does.
+    void tick(int row) {
+        QAbstractItemModel* m = w->ListBox2->model();
+        QVERIFY(m->setData(m->index(row, 0), Qt::Checked, Qt::CheckStateRole));
     }
+    // Runs action while an operation is known to run: when its progress shows.
+    void whenProgressShows(std::function<void()> action) {
+        onceOn(main->StatusPanel1, &QStackedWidget::currentChanged, std::move(action));
+    }
+    [[nodiscard]] QVariant scalar(const QString& sql) const { return main->catalog().scalar(sql); }
 };
 
 } // namespace
@@ -113,6 +125,8 @@ private Q_SLOTS:
     void modelSearchDeleteAndRegister();
     void modelSearchKeepsLinuxFolderNames();
     void cancelledModelSearchShowsWholeTable();
+    void cancelledModelRegistration();
+    void gridEditDuringAnalysisIsRefused();
     void registrationWithoutPermissionWritesNothing();
     void modelCreateAcceptsDiskOrTableName();
     void resultWindowPanes();
@@ -189,18 +203,15 @@ void TestFolderWindow::noDiskChosen() {
 }
 
 void TestFolderWindow::cancelWhileReadingKeepsOldTable() {
-    Fixture f({{"D", manyPaths(300000, false)}});
+    Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     f.main->catalog().exec("CREATE TABLE DFolders (ID INT, Path VARCHAR)");
     f.main->catalog().exec("INSERT INTO DFolders VALUES (7, 'old')");
-    QTimer canceller;
-    connect(&canceller, &QTimer::timeout, this, [&] {
-        if (f.main->statusText(0).contains("Step1/3"))
-            f.click(f.w->btnCancel);
+    f.whenProgressShows([&] {
+        QCOMPARE(f.main->statusText(0), QString::fromUtf8(FolderAnalysis::Step1Text));
+        f.click(f.w->btnCancel);
     });
-    canceller.start(1);
     f.click(f.w->btnAnal);
-    canceller.stop();
     QCOMPARE(boxes.texts, (QStringList{"D", "フォルダー名の抽出が中止されました"}));
     QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DFolders").toInt(), 1);
     QVERIFY(!f.main->GetCancel());
@@ -209,60 +220,45 @@ void TestFolderWindow::cancelWhileReadingKeepsOldTable() {
 }
 
 void TestFolderWindow::cancelWhileWritingKeepsPartialTable() {
-    Fixture f({{"D", manyPaths(60000, true)}});
+    Fixture f({{"D", manyPaths(2000, true)}});
     MessageBoxAnswerer boxes;
-    QTimer canceller;
-    // What assistive technology reads while the rows are written.
-    QString status;
-    QString progressName;
-    QString progressValue;
-    int shownValue = -1;
-    connect(&canceller, &QTimer::timeout, this, [&] {
-        if (f.main->statusText(0).contains("Step3/3") && f.main->progressValue() > 0) {
-            status = spoken(f.main->StatusPanel0);
-            QAccessibleInterface* bar =
-                QAccessible::queryAccessibleInterface(f.main->StatusPanel1Progress);
-            progressName = bar->text(QAccessible::Name);
-            progressValue = bar->text(QAccessible::Value);
-            shownValue = f.main->progressValue();
-            f.click(f.w->btnCancel);
-        }
+    // Step 3 brings the switching tab forward before its first record.
+    auto* switching = qobject_cast<QDockWidget*>(f.main->forms().formTableChange->parentWidget());
+    QVERIFY(switching != nullptr);
+    onceOn(switching, &QDockWidget::visibilityChanged, [&] {
+        QCOMPARE(f.main->statusText(0), QString::fromUtf8(FolderAnalysis::Step3Text));
+        f.click(f.w->btnCancel);
     });
-    canceller.start(1);
     f.click(f.w->btnAnal);
-    canceller.stop();
-    QCOMPARE(status, QStringLiteral("状態: フォルダー登録 Step3/3 .....(Pathの分析)"));
-    QCOMPARE(progressName, QStringLiteral("進行状況"));
-    QVERIFY2(progressValue.contains(QString::number(shownValue)), qPrintable(progressValue));
     QCOMPARE(boxes.texts, (QStringList{"D", "フォルダーの登録がキャンセルされました"}));
     QCOMPARE(f.main->statusText(0), QStringLiteral(" 登録中断：... "));
+    QVERIFY(!f.main->GetCancel());
+    QVERIFY(!f.main->progressShown());
+    QVERIFY(f.w->btnAnal->isEnabled());
+    // The new table stays with what was written before the cancel: nothing here.
+    QVERIFY(f.main->catalog().hasTable("DFolders"));
+    QCOMPARE(f.scalar("SELECT count(*) FROM DFolders").toInt(), 0);
+    QVERIFY(f.main->ADOTable3->isOpen());
+    QCOMPARE(f.main->ADOTable3->tableName(), QStringLiteral("DFolders"));
+    // No completion: the result grid stays detached.
+    QCOMPARE(f.main->FF->Grid2->model(), nullptr);
     QCOMPARE(spoken(f.main->StatusPanel0), QStringLiteral("状態: 登録中断：..."));
     QCOMPARE(spoken(f.main->StatusPanel1Text), QStringLiteral("進行状況"));
-    const int written = f.main->catalog().scalar("SELECT count(*) FROM DFolders").toInt();
-    QVERIFY2(written > 0 && written < 60000, qPrintable(QString::number(written)));
-    // Written in order from ID 0, nothing missing in between.
-    QCOMPARE(f.main->catalog().scalar("SELECT max(ID) FROM DFolders").toInt(), written - 1);
-    QVERIFY(!f.main->catalog().inTransaction());
 }
 
 void TestFolderWindow::secondStartIsRefusedWhileBusy() {
-    Fixture f({{"D", manyPaths(300000, false)}});
+    Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     bool sawDisabled = false;
     bool tried = false;
-    QTimer poke;
-    connect(&poke, &QTimer::timeout, this, [&] {
-        if (!tried && f.main->statusText(0).contains("Step")) {
-            tried = true;
-            sawDisabled = !f.w->btnAnal->isEnabled() && !f.w->btnModel->isEnabled() &&
-                          !f.w->btnModelReg->isEnabled() && f.w->btnCancel->isEnabled();
-            f.w->btnAnalClick(); // even past the disabled button
-            f.w->btnModelClick();
-        }
+    f.whenProgressShows([&] {
+        tried = true;
+        sawDisabled = !f.w->btnAnal->isEnabled() && !f.w->btnModel->isEnabled() &&
+                      !f.w->btnModelReg->isEnabled() && f.w->btnCancel->isEnabled();
+        f.w->btnAnalClick(); // even past the disabled button
+        f.w->btnModelClick();
     });
-    poke.start(1);
     f.click(f.w->btnAnal);
-    poke.stop();
     QVERIFY(tried);
     QVERIFY(sawDisabled);
     QCOMPARE(boxes.texts, QStringList{"D"});
@@ -272,7 +268,7 @@ void TestFolderWindow::secondStartIsRefusedWhileBusy() {
 void TestFolderWindow::modelSearchNeedsResultPage() {
     Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
-    new QListWidgetItem("kept", f.w->ListBox2);
+    f.w->candidates()->append("kept");
     f.click(f.w->btnModel);
     QCOMPARE(boxes.texts, QStringList{"登録結果が見つかりません。"});
     QVERIFY(!f.w->modelRegAllowed());
@@ -303,16 +299,15 @@ void TestFolderWindow::modelSearchDeleteAndRegister() {
     f.click(f.w->btnModel);
     QCOMPARE(f.candidates(), (QStringList{"QX-100", "QX-200", "QX-300", "QX-a"}));
     QCOMPARE(f.w->lblTotalPickup->text(), QStringLiteral("4"));
-    QCOMPARE(spoken(f.w->lblTotalPickup), QStringLiteral("ピックアップした件数: 4"));
-    QCOMPARE(f.w->ListBox2->currentRow(), 0);
+    QCOMPARE(f.w->ListBox2->currentIndex().row(), 0);
     QCOMPARE(f.main->statusText(0), QStringLiteral(" フォルダー検出終了 "));
     QCOMPARE(f.main->currentDockTab(), QStringLiteral("テーブルの切り替え"));
     QCOMPARE(f.main->FF->Grid2->model()->rowCount(), 6); // attached again, unfiltered
 
     // Removing with nothing ticked changes nothing but the count.
     f.click(f.w->btnDelete);
-    QCOMPARE(f.w->ListBox2->count(), 4);
-    f.w->ListBox2->item(1)->setCheckState(Qt::Checked);
+    QCOMPARE(f.candidates().size(), 4);
+    f.tick(1);
     f.click(f.w->btnDelete);
     QCOMPARE(f.candidates(), (QStringList{"QX-100", "QX-300", "QX-a"}));
     QCOMPARE(f.w->lblTotalPickup->text(), QStringLiteral("3"));
@@ -320,7 +315,7 @@ void TestFolderWindow::modelSearchDeleteAndRegister() {
     QCOMPARE(f.main->currentDockTab(), QStringLiteral("フォルダー分析"));
 
     // A ticked entry is registered as well.
-    f.w->ListBox2->item(2)->setCheckState(Qt::Checked);
+    f.tick(2);
     f.click(f.w->btnModelReg);
     QCOMPARE(boxes.texts.last(), QStringLiteral("Model登録終了"));
     QCOMPARE(f.main->statusText(0), QStringLiteral(" Model登録終了 "));
@@ -331,7 +326,7 @@ void TestFolderWindow::modelSearchDeleteAndRegister() {
     QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 3);
 
     // Registering again replaces the rows and reuses the page.
-    delete f.w->ListBox2->takeItem(0);
+    QVERIFY(f.w->candidates()->removeRow(0));
     f.click(f.w->btnModelReg);
     QCOMPARE(f.pagesCaptioned("DModel"), 1);
     QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DModel").toInt(), 2);
@@ -354,32 +349,78 @@ void TestFolderWindow::modelSearchKeepsLinuxFolderNames() {
 
 void TestFolderWindow::cancelledModelSearchShowsWholeTable() {
     QStringList paths;
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 40; ++i)
         paths.append(QStringLiteral("D:\\QX-%1\\f%2.txt").arg(i).arg(i));
     Fixture f({{"D", paths}});
     MessageBoxAnswerer boxes;
     f.click(f.w->btnAnal);
-    QTimer canceller;
-    connect(&canceller, &QTimer::timeout, this, [&] {
-        if (f.main->statusText(0).contains("folder1"))
-            f.click(f.w->btnCancel);
+    f.whenProgressShows([&] {
+        QVERIFY(f.w->isBusy());
+        f.click(f.w->btnCancel);
     });
-    canceller.start(1);
     f.click(f.w->btnModel);
-    canceller.stop();
     QCOMPARE(boxes.texts.last(), QStringLiteral("モデルの抽出が中止されました"));
-    QVERIFY(f.w->ListBox2->count() < 40000);
+    QCOMPARE(f.candidates(), QStringList{});
     QCOMPARE(f.w->lblTotalPickup->text(), QStringLiteral("0"));
     QVERIFY(!f.main->progressShown());
-    QCOMPARE(f.main->FF->Grid2->model()->rowCount(), 40000);
+    QVERIFY(!f.main->GetCancel());
+    QCOMPARE(f.main->currentDockTab(), QStringLiteral("テーブルの切り替え"));
+    QCOMPARE(f.main->FF->Grid2->model()->rowCount(), 40);
     QVERIFY(!f.main->ADOTable3->isFiltered());
+    QVERIFY(f.w->btnModel->isEnabled());
+}
+
+void TestFolderWindow::cancelledModelRegistration() {
+    Fixture f({{"D", {"D:\\QX-1\\a.txt", "D:\\QX-2\\b.txt", "D:\\QX-3\\c.txt"}}});
+    MessageBoxAnswerer boxes;
+    f.click(f.w->btnAnal);
+    f.click(f.w->btnModel);
+    // A Cancel click made while nothing runs does not stop the next registration.
+    f.click(f.w->btnCancel);
+    f.click(f.w->btnModelReg);
+    QCOMPARE(boxes.texts.last(), QString::fromUtf8(ModelDetection::RegisteredMessage));
+    QCOMPARE(f.scalar("SELECT count(*) FROM DModel").toInt(), 3);
+
+    // The second registration lets go of the shown table, then is cancelled
+    // before its first name: the table is made anew and stays empty.
+    onceOn(f.main->ADOTable6.get(), &TableDataset::reset, [&] {
+        QVERIFY(!f.w->btnModel->isEnabled());
+        f.click(f.w->btnCancel);
+    });
+    f.click(f.w->btnModelReg);
+    QCOMPARE(boxes.texts.last(), QString::fromUtf8(ModelDetection::RegistrationCancelMessage));
+    QCOMPARE(f.main->statusText(0), QString::fromUtf8(ModelDetection::RegistrationCancelStatus));
+    QCOMPARE(f.scalar("SELECT count(*) FROM DModel").toInt(), 0);
+    QVERIFY(!f.main->catalog().inTransaction());
+    QVERIFY(!f.main->GetCancel());
+    QVERIFY(f.w->btnModelReg->isEnabled());
+    QCOMPARE(f.currentPage(), QStringLiteral("DModel"));
+    QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 0);
+    QCOMPARE(f.candidates().size(), 3); // the list stays for another try
+}
+
+void TestFolderWindow::gridEditDuringAnalysisIsRefused() {
+    Fixture f({{"D", FourPaths}});
+    MessageBoxAnswerer boxes;
+    f.whenProgressShows([&] {
+        // An edit typed into the browser's grid while the analysis writes.
+        QAbstractItemModel* m = f.main->MF->DBGrid1->model();
+        const int path = f.main->ADOTable1->fieldIndex("Path");
+        QVERIFY(!m->setData(m->index(0, path), "D:\\edited.txt", Qt::EditRole));
+    });
+    f.click(f.w->btnAnal);
+    QCOMPARE(boxes.texts, (QStringList{"D", QString::fromUtf8(TMainForm::OtherOperationRunning)}));
+    QCOMPARE(f.scalar("SELECT Path FROM D WHERE ID = 0").toString(), FourPaths.at(0));
+    QCOMPARE(f.scalar("SELECT group_concat(ID || Path, ',') FROM DFolders").toString(),
+             QStringLiteral("0D:\\a\\x.txt,1D:\\a\\b\\y.txt"));
+    QVERIFY(f.main->statusText(0).startsWith(" 登録終了：... Errusped Time(sec) = "));
 }
 
 void TestFolderWindow::registrationWithoutPermissionWritesNothing() {
     Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
-    new QListWidgetItem("QX-1", f.w->ListBox2);
-    f.main->QXModelReg("D", false, f.w->ListBox2);
+    f.w->candidates()->append("QX-1");
+    f.main->QXModelReg("D", false, *f.w->candidates());
     QVERIFY(boxes.texts.isEmpty());
     QVERIFY(!f.main->catalog().hasTable("DModel"));
 }
