@@ -38,6 +38,17 @@ void TMainForm::openFolderDataset(const QString& table) {
     ADOTable3->open();
 }
 
+void TMainForm::openFolderPage(const QString& caption) {
+    auto* page = qobject_cast<TfrmDispAnal*>(findPage(caption));
+    if (page == nullptr) {
+        page = new TfrmDispAnal(*this, AdvOfficePager1);
+        page->setWindowTitle(caption);
+        addPage(page);
+        activatePage(caption);
+    }
+    FF = page;
+}
+
 void TMainForm::FolderAnalysys(const QString& HDD) {
     // The disk's records in the browser, in the order the analysis reads them.
     ADOTable1->close();

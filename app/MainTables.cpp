@@ -24,7 +24,7 @@ void TMainForm::HDDTableCreate(const QString& lst) {
     ADOTable1->setSortById(true);
     ADOTable1->open();
     // An earlier browser stays as a page; MF now names the new one.
-    MF = new TformHDD(*this, AdvOfficePager1);
+    MF = new TformHDD(*this, *this, m_options.fileLauncher, AdvOfficePager1);
     MF->setTable(ADOTable1.get(), DataSource1);
     MF->setWindowTitle(lst);
     addPage(MF);
@@ -41,7 +41,7 @@ bool TMainForm::AllHDDTableCreate(const QString& lst) {
     ADOTable5->setTableName(lst);
     ADOTable5->open();
     // Every search adds one more page; earlier ones stay.
-    MF2 = new TformHDD(*this, AdvOfficePager1);
+    MF2 = new TformHDD(*this, *this, m_options.fileLauncher, AdvOfficePager1);
     MF2->setTable(ADOTable5.get(), DataSource5);
     MF2->setWindowTitle(lst);
     addPage(MF2);

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class TMainForm;
+class ErrorDisplay;
 class TableDataset;
 class TableModel;
 class DBNavigator;
@@ -16,7 +16,7 @@ class QTreeView;
 class TfrmDispAnal : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmDispAnal(TMainForm& main, QWidget* parent = nullptr);
+    explicit TfrmDispAnal(ErrorDisplay& display, QWidget* parent = nullptr);
 
     // Shows the dataset through the data source, ordered by ID, columns
     // fitted with a margin of 30.
@@ -43,7 +43,7 @@ private:
     void fitColumns(int margin);
     void layoutPanes();
 
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
 };

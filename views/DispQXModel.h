@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class TMainForm;
+class ErrorDisplay;
 class TableDataset;
 class TableModel;
 class DBNavigator;
@@ -13,7 +13,7 @@ class QTableView;
 class TfrmDispQXModel : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmDispQXModel(TMainForm& main, QWidget* parent = nullptr);
+    explicit TfrmDispQXModel(ErrorDisplay& display, QWidget* parent = nullptr);
 
     void ConnectDataBase(TableDataset* ADO, TableModel* DS, const QString& HDD);
     void DisconnectGrid();
@@ -28,7 +28,7 @@ public:
     DBNavigator* DBAdvGlowNavigator1 = nullptr;
 
 private:
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
     QString FHDDName;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;

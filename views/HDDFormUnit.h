@@ -9,7 +9,8 @@
 #include <QWidget>
 
 class FileOpener;
-class TMainForm;
+class ErrorDisplay;
+class PageControl;
 class TableDataset;
 class TableModel;
 class RecordBinder;
@@ -24,7 +25,10 @@ class QTableView;
 class TformHDD : public QWidget {
     Q_OBJECT
 public:
-    explicit TformHDD(TMainForm& main, QWidget* parent = nullptr);
+    // fileLauncher: the program that opens a file with the desktop's program
+    // for it (empty: the platform's service).
+    TformHDD(ErrorDisplay& display, PageControl& pages, const QString& fileLauncher,
+             QWidget* parent = nullptr);
 
     // Shows dataset D through data source S: binds, opens, orders by ID,
     // moves to the first record, shows the count and fits the columns.
@@ -80,7 +84,8 @@ private:
     void openFile(const QString& path);
     [[nodiscard]] int gridViewportHeight(const QTableView* G) const;
 
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
+    PageControl& m_pages;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
     RecordBinder* m_binder = nullptr;
