@@ -219,13 +219,12 @@ public:
     QPointer<TfrmDispQXModel> QXModel;
 
     // Datasets and the models that show them (data source n shows table n).
+    // The result pages of the all-disk search, the folder analysis and the
+    // models own theirs: each page keeps showing its own table.
     Catalog ADOConnection1;
-    std::unique_ptr<TableDataset> ADOTable1, ADOTable2, ADOTable3, ADOTable4, ADOTable5, ADOTable6;
+    std::unique_ptr<TableDataset> ADOTable1, ADOTable2, ADOTable4;
     TableModel* DataSource1 = nullptr;
     TableModel* DataSource2 = nullptr;
-    TableModel* DataSource3 = nullptr;
-    TableModel* DataSource5 = nullptr;
-    TableModel* DataSource6 = nullptr;
 
     // Controls.
     QWidget* OperationPanel = nullptr;
@@ -301,6 +300,11 @@ private:
     QTimer* m_listRetry = nullptr;
 
     // --- the folder analysis and models (app/MainFolder.cpp) ---
-    // Opens the folder dataset on table (when not open on it already).
-    void openFolderDataset(const QString& table);
+    // Opens the page's folder dataset on table (when not open on it already).
+    void openFolderDataset(TfrmDispAnal& page, const QString& table);
+
+    // --- the all-disk search's result pages (app/MainTables.cpp) ---
+    [[nodiscard]] QList<TformHDD*> searchResultPages() const;
+    // Every result page reads its table again, its count with it.
+    void showSearchResults();
 };

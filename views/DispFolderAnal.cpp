@@ -98,3 +98,9 @@ void TfrmDispAnal::fitColumns(int margin) {
         Grid2->setColumnWidth(c, Grid2->columnWidth(c) + margin);
     }
 }
+
+PageTable& TfrmDispAnal::ownTable(Catalog& catalog) {
+    if (!m_ownTable)
+        m_ownTable = std::make_unique<PageTable>(catalog, m_display, this);
+    return *m_ownTable;
+}

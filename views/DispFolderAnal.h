@@ -1,8 +1,13 @@
 #pragma once
 
+#include "views/PageTable.h"
+
 #include <QWidget>
 
+#include <memory>
+
 class ErrorDisplay;
+class Catalog;
 class TableDataset;
 class TableModel;
 class DBNavigator;
@@ -29,6 +34,10 @@ public:
     void ConnectGrid(TableModel* DS);
 
     [[nodiscard]] TableDataset* dataset() const { return FADOTbl; }
+    // The dataset and model this page owns, made on first use on catalog: a
+    // result page keeps showing its own table whatever the other pages show.
+    PageTable& ownTable(Catalog& catalog);
+    [[nodiscard]] PageTable* ownTable() const { return m_ownTable.get(); }
 
     QWidget* BottomPanel = nullptr;
     QTableView* Grid2 = nullptr;
@@ -46,4 +55,5 @@ private:
     ErrorDisplay& m_display;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
+    std::unique_ptr<PageTable> m_ownTable;
 };

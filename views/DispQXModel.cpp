@@ -67,3 +67,9 @@ void TfrmDispQXModel::GridFit() {
         Grid1->setColumnWidth(c, Grid1->columnWidth(c) + 50);
     }
 }
+
+PageTable& TfrmDispQXModel::ownTable(Catalog& catalog) {
+    if (!m_ownTable)
+        m_ownTable = std::make_unique<PageTable>(catalog, m_display, this);
+    return *m_ownTable;
+}

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "views/PageTable.h"
+
 #include <QWidget>
 
+#include <memory>
+
 class ErrorDisplay;
+class Catalog;
 class TableDataset;
 class TableModel;
 class DBNavigator;
@@ -22,6 +27,11 @@ public:
     void GridFit();
 
     [[nodiscard]] QString tableName() const { return FHDDName; }
+    [[nodiscard]] TableDataset* dataset() const { return FADOTbl; }
+    // The dataset and model this page owns, made on first use on catalog: a
+    // result page keeps showing its own table whatever the other pages show.
+    PageTable& ownTable(Catalog& catalog);
+    [[nodiscard]] PageTable* ownTable() const { return m_ownTable.get(); }
 
     QWidget* Panel1 = nullptr;
     QTableView* Grid1 = nullptr;
@@ -32,4 +42,5 @@ private:
     QString FHDDName;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
+    std::unique_ptr<PageTable> m_ownTable;
 };

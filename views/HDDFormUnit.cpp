@@ -372,3 +372,9 @@ void TformHDD::openFile(const QString& path) {
 void TformHDD::DriveComboChange() {
     m_pages.SetDockTab(QStringLiteral("検索"));
 }
+
+PageTable& TformHDD::ownTable(Catalog& catalog) {
+    if (!m_ownTable)
+        m_ownTable = std::make_unique<PageTable>(catalog, m_display, this);
+    return *m_ownTable;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/DBNavigator.h"
+#include "views/PageTable.h"
 
 #include "views/DriveComboBox.h"
 
@@ -8,9 +9,12 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include <memory>
+
 class FileOpener;
 class ErrorDisplay;
 class PageControl;
+class Catalog;
 class TableDataset;
 class TableModel;
 class RecordBinder;
@@ -55,6 +59,10 @@ public:
                                               const QString& root);
 
     [[nodiscard]] TableDataset* dataset() const { return FADOTbl; }
+    // The dataset and model this page owns, made on first use on catalog: a
+    // result page keeps showing its own table whatever the other pages show.
+    PageTable& ownTable(Catalog& catalog);
+    [[nodiscard]] PageTable* ownTable() const { return m_ownTable.get(); }
     [[nodiscard]] TableModel* dataSource() const { return FDSource; }
     [[nodiscard]] FileOpener* fileOpener() const { return m_opener; }
 
@@ -88,6 +96,7 @@ private:
     PageControl& m_pages;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
+    std::unique_ptr<PageTable> m_ownTable;
     RecordBinder* m_binder = nullptr;
     FileOpener* m_opener = nullptr;
     QList<QMetaObject::Connection> m_countConnections;

@@ -636,8 +636,10 @@ void TestBrowser::failedCellEditIsReported() {
         auto* page = new TfrmDispAnal(m, m.pager());
         page->setWindowTitle(table);
         m.addPage(page);
-        m.ADOTable3->setTableName(table);
-        page->setTable(m.ADOTable3.get(), m.DataSource3);
+        // The page's own dataset: its grid writes through the error display too.
+        PageTable& own = page->ownTable(m.catalog());
+        own.dataset().setTableName(table);
+        page->setTable(&own.dataset(), own.source());
         m.activatePage(table);
         grid = page->Grid2;
     } else {

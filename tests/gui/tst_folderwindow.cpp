@@ -105,6 +105,8 @@ struct Fixture : AppFixture {
         onceOn(main->StatusPanel1, &QStackedWidget::currentChanged, std::move(action));
     }
     [[nodiscard]] QVariant scalar(const QString& sql) const { return main->catalog().scalar(sql); }
+    // The dataset of the newest folder result page.
+    [[nodiscard]] TableDataset& folders() const { return main->FF->ownTable()->dataset(); }
 };
 
 } // namespace
@@ -173,11 +175,24 @@ void TestFolderWindow::analysingTwiceKeepsOnePage() {
     f.choose("E");
     f.click(f.w->btnAnal);
     QCOMPARE(f.pagesCaptioned("EFolders"), 1);
-    QVERIFY(f.main->FF.data() != first);
-    // Both pages show the folder table opened last.
-    QCOMPARE(first->Grid2->model()->rowCount(), 2);
-    QCOMPARE(first->Grid2->model()->index(0, 1).data().toString(), QStringLiteral("E"));
-    QCOMPARE(boxes.texts, (QStringList{"D", "D", "E"}));
+    TfrmDispAnal* second = f.main->FF;
+    QVERIFY(second != first);
+    // Each page keeps showing its own disk's folders.
+    const auto shows = [](TfrmDispAnal* page, const QString& disk, const QString& name) {
+        QAbstractItemModel* rows = page->Grid2->model();
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->index(0, 1).data().toString(), disk);
+        QCOMPARE(rows->index(1, 5).data().toString(), name);
+    };
+    shows(first, "D", "y.txt");
+    shows(second, "E", "D:\\q\\f.txt");
+    // Analysing D again fills D's page and leaves E's alone.
+    f.choose("D");
+    f.click(f.w->btnAnal);
+    QCOMPARE(f.main->FF.data(), first);
+    shows(first, "D", "y.txt");
+    shows(second, "E", "D:\\q\\f.txt");
+    QCOMPARE(boxes.texts, (QStringList{"D", "D", "E", "D"}));
 }
 
 void TestFolderWindow::searchFilterDoesNotNarrowAnalysis() {
@@ -238,8 +253,8 @@ void TestFolderWindow::cancelWhileWritingKeepsPartialTable() {
     // The new table stays with what was written before the cancel: nothing here.
     QVERIFY(f.main->catalog().hasTable("DFolders"));
     QCOMPARE(f.scalar("SELECT count(*) FROM DFolders").toInt(), 0);
-    QVERIFY(f.main->ADOTable3->isOpen());
-    QCOMPARE(f.main->ADOTable3->tableName(), QStringLiteral("DFolders"));
+    QVERIFY(f.folders().isOpen());
+    QCOMPARE(f.folders().tableName(), QStringLiteral("DFolders"));
     // No completion: the result grid stays detached.
     QCOMPARE(f.main->FF->Grid2->model(), nullptr);
     QCOMPARE(spoken(f.main->StatusPanel0), QStringLiteral("状態: 登録中断：..."));
@@ -279,7 +294,7 @@ void TestFolderWindow::failedModelSearchForbidsRegistration() {
     Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     f.click(f.w->btnAnal);
-    f.main->ADOTable3->close();
+    f.folders().close();
     f.main->catalog().exec("DROP TABLE DFolders");
     f.click(f.w->btnModel);
     QCOMPARE(boxes.texts.size(), 2); // the disk name, then the error
@@ -366,7 +381,7 @@ void TestFolderWindow::cancelledModelSearchShowsWholeTable() {
     QVERIFY(!f.main->GetCancel());
     QCOMPARE(f.main->currentDockTab(), QStringLiteral("テーブルの切り替え"));
     QCOMPARE(f.main->FF->Grid2->model()->rowCount(), 40);
-    QVERIFY(!f.main->ADOTable3->isFiltered());
+    QVERIFY(!f.folders().isFiltered());
     QVERIFY(f.w->btnModel->isEnabled());
 }
 
@@ -383,7 +398,7 @@ void TestFolderWindow::cancelledModelRegistration() {
 
     // The second registration lets go of the shown table, then is cancelled
     // before its first name: the table is made anew and stays empty.
-    onceOn(f.main->ADOTable6.get(), &TableDataset::reset, [&] {
+    onceOn(f.main->QXModel->dataset(), &TableDataset::reset, [&] {
         QVERIFY(!f.w->btnModel->isEnabled());
         f.click(f.w->btnCancel);
     });
@@ -444,6 +459,7 @@ void TestFolderWindow::modelCreateAcceptsDiskOrTableName() {
     f.main->QXModelCreate("E");
     QCOMPARE(f.pagesCaptioned("EModel"), 1);
     QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 0);
+    QCOMPARE(page->Grid1->model()->rowCount(), 1); // D's page keeps D's rows
     // Showing D again uses D's own page and leaves E's caption alone.
     f.main->QXModelCreate("D");
     QCOMPARE(f.pagesCaptioned("EModel"), 1);
@@ -465,11 +481,11 @@ void TestFolderWindow::resultWindowPanes() {
     QCOMPARE(r->ListBox3->count(), 0);
 
     // setTable fits with 30, GridFit with 50.
-    r->setTable(f.main->ADOTable3.get(), f.main->DataSource3);
+    r->setTable(&r->ownTable()->dataset(), r->ownTable()->source());
     const int narrow = r->Grid2->columnWidth(6);
     r->GridFit();
     QCOMPARE(r->Grid2->columnWidth(6), narrow + 20);
-    QCOMPARE(r->DBAdvGlowNavigator2->dataSource(), f.main->DataSource3);
+    QCOMPARE(r->DBAdvGlowNavigator2->dataSource(), r->ownTable()->source());
 }
 
 QTEST_MAIN(TestFolderWindow)
