@@ -341,6 +341,33 @@ QWidget* TMainForm::findPage(const QString& caption) const {
     return found;
 }
 
+TformHDD* TMainForm::browserPage() const {
+    return MF;
+}
+
+TformHDD* TMainForm::searchResultPage() const {
+    return MF2;
+}
+
+TfrmDispAnal* TMainForm::folderResultPage() const {
+    return FF;
+}
+
+TfrmDispQXModel* TMainForm::modelPage() const {
+    return QXModel;
+}
+
+QWidget* TMainForm::statusPanel(int panel) const {
+    switch (panel) {
+    case 0:
+        return StatusPanel0;
+    case 1:
+        return StatusPanel1;
+    default:
+        return StatusPanel2;
+    }
+}
+
 // --- status and messages ----------------------------------------------------------
 
 void TMainForm::setStatusText(int panel, const QString& text) {

@@ -206,6 +206,32 @@ public:
     // True once the catalogue opened at start-up: only then is it compacted on close.
     [[nodiscard]] bool catalogReady() const { return m_catalogReady; }
 
+    // The disk browser's dataset, and the pages as the user sees them now:
+    // the newest disk browser, the newest all-disk result page, the current
+    // folder result page and the newest model list page (null when none).
+    [[nodiscard]] TableDataset& browserDataset() { return *ADOTable1; }
+    [[nodiscard]] const TableDataset& browserDataset() const { return *ADOTable1; }
+    [[nodiscard]] TformHDD* browserPage() const;
+    [[nodiscard]] TformHDD* searchResultPage() const;
+    [[nodiscard]] TfrmDispAnal* folderResultPage() const;
+    [[nodiscard]] TfrmDispQXModel* modelPage() const;
+    // Status panel 0, 1 (its text and the progress bar in turn) or 2.
+    [[nodiscard]] QWidget* statusPanel(int panel) const;
+
+    // What assistive technology calls the status panels (panel 1 and the
+    // progress bar in its place share a name).
+    static constexpr const char* StatusNames[3] = {"状態", "進行状況", "補足"};
+
+Q_SIGNALS:
+    // The splash screen's progress during start-up (30, 50, 100).
+    void splashProgressChanged(int percent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     // The shared cancel flag; worker threads read it between records.
     std::atomic_bool fCancel{false};
     // Number of tables before a new registration.
@@ -240,20 +266,6 @@ public:
     QLabel* StatusPanel1Text = nullptr;
     QProgressBar* StatusPanel1Progress = nullptr;
     QLabel* StatusPanel2 = nullptr;
-    // What assistive technology calls the status panels (panel 1 and the
-    // progress bar in its place share a name).
-    static constexpr const char* StatusNames[3] = {"状態", "進行状況", "補足"};
-
-Q_SIGNALS:
-    // The splash screen's progress during start-up (30, 50, 100).
-    void splashProgressChanged(int percent);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void buildLayout();
     void resetAfterError();
     [[nodiscard]] QDockWidget* dockOf(QWidget* tool) const;
