@@ -19,15 +19,15 @@ std::unique_ptr<TMainForm> createForms(TMainForm::Options options) {
         return w;
     };
     TMainForm::Forms f;
-    f.SetupHDDfrm = static_cast<TSetupHDDfrm*>(hidden(new TSetupHDDfrm(m, &m)));
-    f.frmProject = static_cast<TfrmProject*>(hidden(new TfrmProject(m, &m)));
-    f.SearchFrm = static_cast<TSearchFrm*>(hidden(new TSearchFrm(m, &m)));
-    f.formHDD = static_cast<TformHDD*>(hidden(new TformHDD(m, &m)));
-    f.frmFolderAnal = static_cast<TfrmFolderAnal*>(hidden(new TfrmFolderAnal(m, &m)));
+    f.SetupHDDfrm = static_cast<TSetupHDDfrm*>(hidden(new TSetupHDDfrm(m, m, m, m, &m)));
+    f.frmProject = static_cast<TfrmProject*>(hidden(new TfrmProject(&m)));
+    f.SearchFrm = static_cast<TSearchFrm*>(hidden(new TSearchFrm(m, m, m, &m)));
+    f.formHDD = static_cast<TformHDD*>(hidden(new TformHDD(m, m, m.options().fileLauncher, &m)));
+    f.frmFolderAnal = static_cast<TfrmFolderAnal*>(hidden(new TfrmFolderAnal(m, m, m, &m)));
     f.frmDispAnal = static_cast<TfrmDispAnal*>(hidden(new TfrmDispAnal(m, &m)));
-    f.formTableChange = static_cast<TformTableChange*>(hidden(new TformTableChange(m, &m)));
+    f.formTableChange = static_cast<TformTableChange*>(hidden(new TformTableChange(m, m, &m)));
     f.frmDispQXModel = static_cast<TfrmDispQXModel*>(hidden(new TfrmDispQXModel(m, &m)));
-    f.frmDeletetable = static_cast<TfrmDeletetable*>(hidden(new TfrmDeletetable(m, &m)));
+    f.frmDeletetable = static_cast<TfrmDeletetable*>(hidden(new TfrmDeletetable(m, m, m, &m)));
     m.setForms(f);
     return MainForm;
 }

@@ -46,18 +46,12 @@ TMainForm::TMainForm(Options options, QWidget* parent)
         m_options.folder = QCoreApplication::applicationDirPath();
     ADOTable1 = std::make_unique<TableDataset>(ADOConnection1);
     ADOTable2 = std::make_unique<TableDataset>(ADOConnection1);
-    ADOTable3 = std::make_unique<TableDataset>(ADOConnection1);
     ADOTable4 = std::make_unique<TableDataset>(ADOConnection1);
-    ADOTable5 = std::make_unique<TableDataset>(ADOConnection1);
-    ADOTable6 = std::make_unique<TableDataset>(ADOConnection1);
     DataSource1 = new TableModel(this);
     DataSource2 = new TableModel(this);
-    DataSource3 = new TableModel(this);
-    DataSource5 = new TableModel(this);
-    DataSource6 = new TableModel(this);
     // A cell typed into any grid is written under the error display; a grid
     // that cannot follow its dataset says why once it is consistent again.
-    for (TableModel* source : {DataSource1, DataSource2, DataSource3, DataSource5, DataSource6}) {
+    for (TableModel* source : {DataSource1, DataSource2}) {
         source->setGuard([this](const std::function<void()>& write) { guardWrite(write); });
         connect(
             source, &TableModel::failed, this,
@@ -345,6 +339,33 @@ QWidget* TMainForm::findPage(const QString& caption) const {
             found = AdvOfficePager1->widget(i);
     }
     return found;
+}
+
+TformHDD* TMainForm::browserPage() const {
+    return MF;
+}
+
+TformHDD* TMainForm::searchResultPage() const {
+    return MF2;
+}
+
+TfrmDispAnal* TMainForm::folderResultPage() const {
+    return FF;
+}
+
+TfrmDispQXModel* TMainForm::modelPage() const {
+    return QXModel;
+}
+
+QWidget* TMainForm::statusPanel(int panel) const {
+    switch (panel) {
+    case 0:
+        return StatusPanel0;
+    case 1:
+        return StatusPanel1;
+    default:
+        return StatusPanel2;
+    }
 }
 
 // --- status and messages ----------------------------------------------------------

@@ -5,8 +5,11 @@
 #include "db/TableModel.h"
 #include "ops/DetectionList.h"
 #include "ops/Elapsed.h"
-#include "ops/OperationHost.h"
 #include "scan/FilesProcess.h"
+#include "views/DiskSource.h"
+#include "views/ErrorDisplay.h"
+#include "views/OperationStarter.h"
+#include "views/PageControl.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -45,8 +48,13 @@ class TSplash;
 // The main window: owns the catalogue connection, the datasets, the disk list,
 // the dock area of tool windows, the page control of table pages and the
 // status bar. Long operations run in widget-free classes that reach the user
-// through the OperationHost side of this window.
-class TMainForm : public QMainWindow, public OperationHost {
+// through the OperationHost side of this window; the other windows reach it
+// through the narrow interfaces it implements.
+class TMainForm : public QMainWindow,
+                  public ErrorDisplay,
+                  public PageControl,
+                  public OperationStarter,
+                  public DiskSource {
     Q_OBJECT
 public:
     // The other nine windows, created by the program entry after this one.
@@ -92,10 +100,10 @@ public:
     void btnquitClick();
 
     // --- docking and status conventions ----------------------------------
-    void SetDockTab(const QString& TName);
+    void SetDockTab(const QString& TName) override;
     // Makes every page captioned `caption` the active page in turn.
-    void activatePage(const QString& caption);
-    [[nodiscard]] QWidget* findPage(const QString& caption) const;
+    void activatePage(const QString& caption) override;
+    [[nodiscard]] QWidget* findPage(const QString& caption) const override;
     // Docks a window as a new last page captioned with its title.
     void addPage(QWidget* window);
     void removePage(QWidget* window);
@@ -104,7 +112,7 @@ public:
     [[nodiscard]] QStringList dockTabTexts() const;
     [[nodiscard]] QString currentDockTab() const;
     [[nodiscard]] bool GetCancel() const { return fCancel; }
-    void AutoCancel() { fCancel = true; }
+    void AutoCancel() override { fCancel = true; }
     void DispAutoRegClick();
     void DispSearchClick();
     void DispTableChangeClick();
@@ -113,15 +121,15 @@ public:
 
     // Runs an event handler; an error escaping it is shown in a message box
     // and what the handler had set (busy marks, hourglass, progress) is reset.
-    void guard(const std::function<void()>& handler);
+    void guard(const std::function<void()>& handler) override;
     // A long operation of another window holds a transaction open and lets
     // events through: a write started meanwhile is refused with a message.
     // True when it refused.
-    [[nodiscard]] bool refuseWhileOtherRuns(const QWidget* asker);
+    [[nodiscard]] bool refuseWhileOtherRuns(const QWidget* asker) override;
     // A write typed into a grid, the navigator or the record panel: carried
     // out under the error display, or refused with a message while a long
     // operation runs (its batches must never take the write with them).
-    void guardWrite(const std::function<void()>& write);
+    void guardWrite(const std::function<void()>& write) override;
     // Whether a long operation is running on its worker thread.
     [[nodiscard]] bool operationRunning() const { return m_operationDepth > 0; }
     // Runs job on a worker thread with a catalogue connection of its own and
@@ -133,7 +141,7 @@ public:
         "他の処理を実行中です。終わってから操作してください。";
     // Status panel 2 while an operation waits for another program's lock.
     static constexpr auto WaitingForCatalogue = "カタログの解放待ち…";
-    void showError(const std::exception& error);
+    void showError(const std::exception& error) override;
 
     // --- tables and pages --------------------------------------------------
     [[nodiscard]] bool CreateTable(const QString& HDDName);
@@ -141,36 +149,37 @@ public:
     [[nodiscard]] bool CreateModelTable(const QString& MName);
     void HDDTableCreate(const QString& lst);
     // False when the table could not be made (the user has been told).
-    [[nodiscard]] bool AllHDDTableCreate(const QString& lst);
-    void TableChange(const QString& HDD);
-    void DeleteTable(const QString& HDD);
+    [[nodiscard]] bool AllHDDTableCreate(const QString& lst) override;
+    void TableChange(const QString& HDD) override;
+    void DeleteTable(const QString& HDD) override;
 
     // --- scan and registration --------------------------------------------
-    void AutoRegistration();
+    void AutoRegistration() override;
     bool FilesProcess1FileProcessCallback(TFilesProcess* Sender, const QString& FileName,
                                           qint64 Progress, bool& Abort);
-    void SelectRegHDDMode();
+    void SelectRegHDDMode() override;
     void RegistHDDSQL();
     void DispHDDSQL();
     void AppendHDD();
     void DispAppendHDD();
 
     // --- search --------------------------------------------------------------
-    void searchFile(const QString& HDD, const QString& text);
-    void releaseFilter();
+    void searchFile(const QString& HDD, const QString& text) override;
+    void releaseFilter() override;
     void searchFileAll(const QString& HDD, const QString& text);
     // The all-disk search's copying, every disk in turn on a worker thread,
     // with the progress bar; the result page is read once at the end.
-    void searchAllDisks(const QStringList& disks, const QString& text);
+    void searchAllDisks(const QStringList& disks, const QString& text) override;
 
     // --- folder analysis and models -----------------------------------------
     // Each runs on a worker thread; the window shows their progress meanwhile.
-    void FolderAnalysys(const QString& HDD);
-    void SearchQXModel(const QString& HDD);
+    void openFolderPage(const QString& caption) override;
+    void FolderAnalysys(const QString& HDD) override;
+    void SearchQXModel(const QString& HDD) override;
     void QXModelSerch(const QString& HDD);
     // Writes every name of LBox, ticked or not, as the model table of disk HDD.
-    void QXModelReg(const QString& HDD, bool flag, const class CandidateList& LBox);
-    void QXModelCreate(const QString& lst);
+    void QXModelReg(const QString& HDD, bool flag, const CandidateList& LBox) override;
+    void QXModelCreate(const QString& lst) override;
 
     // --- OperationHost -------------------------------------------------------
     void setStatusText(int panel, const QString& text) override;
@@ -188,15 +197,41 @@ public:
     [[nodiscard]] QString statusText(int panel) const;
     [[nodiscard]] bool progressShown() const;
     [[nodiscard]] int progressValue() const;
-    [[nodiscard]] Catalog& catalog() { return ADOConnection1; }
+    [[nodiscard]] Catalog& catalog() override { return ADOConnection1; }
     [[nodiscard]] const QStringList& tableList() const { return FList; }
     [[nodiscard]] QString databasePath() const;
     [[nodiscard]] QTabWidget* pager() const { return AdvOfficePager1; }
-    [[nodiscard]] DetectionList& detectionList() { return *m_detection; }
+    [[nodiscard]] DetectionList& detectionList() override { return *m_detection; }
 
     // True once the catalogue opened at start-up: only then is it compacted on close.
     [[nodiscard]] bool catalogReady() const { return m_catalogReady; }
 
+    // The disk browser's dataset, and the pages as the user sees them now:
+    // the newest disk browser, the newest all-disk result page, the current
+    // folder result page and the newest model list page (null when none).
+    [[nodiscard]] TableDataset& browserDataset() { return *ADOTable1; }
+    [[nodiscard]] const TableDataset& browserDataset() const { return *ADOTable1; }
+    [[nodiscard]] TformHDD* browserPage() const;
+    [[nodiscard]] TformHDD* searchResultPage() const;
+    [[nodiscard]] TfrmDispAnal* folderResultPage() const;
+    [[nodiscard]] TfrmDispQXModel* modelPage() const;
+    // Status panel 0, 1 (its text and the progress bar in turn) or 2.
+    [[nodiscard]] QWidget* statusPanel(int panel) const;
+
+    // What assistive technology calls the status panels (panel 1 and the
+    // progress bar in its place share a name).
+    static constexpr const char* StatusNames[3] = {"状態", "進行状況", "補足"};
+
+Q_SIGNALS:
+    // The splash screen's progress during start-up (30, 50, 100).
+    void splashProgressChanged(int percent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     // The shared cancel flag; worker threads read it between records.
     std::atomic_bool fCancel{false};
     // Number of tables before a new registration.
@@ -210,13 +245,12 @@ public:
     QPointer<TfrmDispQXModel> QXModel;
 
     // Datasets and the models that show them (data source n shows table n).
+    // The result pages of the all-disk search, the folder analysis and the
+    // models own theirs: each page keeps showing its own table.
     Catalog ADOConnection1;
-    std::unique_ptr<TableDataset> ADOTable1, ADOTable2, ADOTable3, ADOTable4, ADOTable5, ADOTable6;
+    std::unique_ptr<TableDataset> ADOTable1, ADOTable2, ADOTable4;
     TableModel* DataSource1 = nullptr;
     TableModel* DataSource2 = nullptr;
-    TableModel* DataSource3 = nullptr;
-    TableModel* DataSource5 = nullptr;
-    TableModel* DataSource6 = nullptr;
 
     // Controls.
     QWidget* OperationPanel = nullptr;
@@ -232,20 +266,6 @@ public:
     QLabel* StatusPanel1Text = nullptr;
     QProgressBar* StatusPanel1Progress = nullptr;
     QLabel* StatusPanel2 = nullptr;
-    // What assistive technology calls the status panels (panel 1 and the
-    // progress bar in its place share a name).
-    static constexpr const char* StatusNames[3] = {"状態", "進行状況", "補足"};
-
-Q_SIGNALS:
-    // The splash screen's progress during start-up (30, 50, 100).
-    void splashProgressChanged(int percent);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void buildLayout();
     void resetAfterError();
     [[nodiscard]] QDockWidget* dockOf(QWidget* tool) const;
@@ -292,6 +312,11 @@ private:
     QTimer* m_listRetry = nullptr;
 
     // --- the folder analysis and models (app/MainFolder.cpp) ---
-    // Opens the folder dataset on table (when not open on it already).
-    void openFolderDataset(const QString& table);
+    // Opens the page's folder dataset on table (when not open on it already).
+    void openFolderDataset(TfrmDispAnal& page, const QString& table);
+
+    // --- the all-disk search's result pages (app/MainTables.cpp) ---
+    [[nodiscard]] QList<TformHDD*> searchResultPages() const;
+    // Every result page reads its table again, its count with it.
+    void showSearchResults();
 };

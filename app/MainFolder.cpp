@@ -30,12 +30,24 @@ template <class Fn> void quietly(Fn&& fn) {
 }
 } // namespace
 
-void TMainForm::openFolderDataset(const QString& table) {
-    if (ADOTable3->isOpen() && sameTableName(ADOTable3->tableName(), table))
+void TMainForm::openFolderDataset(TfrmDispAnal& page, const QString& table) {
+    TableDataset& folders = page.ownTable(ADOConnection1).dataset();
+    if (folders.isOpen() && sameTableName(folders.tableName(), table))
         return;
-    ADOTable3->close();
-    ADOTable3->setTableName(table);
-    ADOTable3->open();
+    folders.close();
+    folders.setTableName(table);
+    folders.open();
+}
+
+void TMainForm::openFolderPage(const QString& caption) {
+    auto* page = qobject_cast<TfrmDispAnal*>(findPage(caption));
+    if (page == nullptr) {
+        page = new TfrmDispAnal(*this, AdvOfficePager1);
+        page->setWindowTitle(caption);
+        addPage(page);
+        activatePage(caption);
+    }
+    FF = page;
 }
 
 void TMainForm::FolderAnalysys(const QString& HDD) {
@@ -49,6 +61,8 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
     } else {
         HDDTableCreate(HDD);
     }
+    // The result page of this run: its own dataset shows the folder table.
+    const QPointer<TfrmDispAnal> page = FF;
     FolderAnalysis::Outcome outcome = FolderAnalysis::Outcome::NoRecords;
     QString written; // the folder table the worker ended on, when it made one
     const auto job = [&](Catalog& catalog, WorkerHost& host) {
@@ -59,26 +73,29 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
         });
         FolderAnalysisHooks h;
         h.setDockTab = [&host, this](const QString& t) { host.onWindow([&] { SetDockTab(t); }); };
-        h.detachResultGrid = [&host, this] {
-            host.onWindow([this] {
-                if (FF)
-                    FF->DisconnectGrid();
-                // The table is made anew on the worker's connection: let go of it first.
-                ADOTable3->close();
-            });
-        };
-        h.attachResultGrid = [&host, &folders, this] {
+        h.detachResultGrid = [&host, &page, this] {
             host.onWindow([&] {
-                openFolderDataset(folders.tableName());
-                DataSource3->setDataset(ADOTable3.get());
-                if (FF)
-                    FF->ConnectGrid(DataSource3);
+                if (!page)
+                    return;
+                page->DisconnectGrid();
+                // The table is made anew on the worker's connection: let go of it first.
+                page->ownTable(ADOConnection1).dataset().close();
             });
         };
-        h.showResult = [&host, this] {
-            host.onWindow([this] {
-                if (FF)
-                    FF->setTable(ADOTable3.get(), DataSource3);
+        h.attachResultGrid = [&host, &folders, &page, this] {
+            host.onWindow([&] {
+                if (!page)
+                    return;
+                openFolderDataset(*page, folders.tableName());
+                page->ConnectGrid(page->ownTable()->source());
+            });
+        };
+        h.showResult = [&host, &page, this] {
+            host.onWindow([&] {
+                if (!page)
+                    return;
+                PageTable& table = page->ownTable(ADOConnection1);
+                page->setTable(&table.dataset(), table.source());
             });
         };
         h.activatePage = [&host, this](const QString& caption) {
@@ -90,14 +107,14 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
     try {
         runOperation(job);
     } catch (...) {
-        if (!written.isEmpty())
-            quietly([&] { openFolderDataset(written); });
+        if (!written.isEmpty() && page)
+            quietly([&] { openFolderDataset(*page, written); });
         throw;
     }
-    // A cancelled step 3 leaves the records written so far: the dataset
-    // holds them, the result grid stays detached.
-    if (!written.isEmpty())
-        openFolderDataset(written);
+    // A cancelled step 3 leaves the records written so far: the page's
+    // dataset holds them, its grid stays detached.
+    if (!written.isEmpty() && page)
+        openFolderDataset(*page, written);
     FFolderAnal = outcome == FolderAnalysis::Outcome::Finished;
 }
 
@@ -115,28 +132,31 @@ void TMainForm::QXModelSerch(const QString& HDD) {
     }
     TfrmFolderAnal* w = m_forms.frmFolderAnal;
     CandidateList* list = w->candidates();
+    // The result page of the searched table, whose own dataset shows it.
+    const QPointer<TfrmDispAnal> page = qobject_cast<TfrmDispAnal*>(findPage(HDD));
     // The worker reads the records in the order the result page shows them.
-    const bool byId = ADOTable3->sortById();
+    const bool byId = !page || page->ownTable(ADOConnection1).dataset().sortById();
     ModelDetection::Outcome outcome = ModelDetection::Outcome::NotConnected;
     runOperation([&](Catalog& catalog, WorkerHost& host) {
         TableDataset folders(catalog);
         folders.setSortById(byId);
         ModelDetectionHooks h;
         h.setDockTab = [&host, this](const QString& t) { host.onWindow([&] { SetDockTab(t); }); };
-        h.detachResultGrids = [&host, &HDD, this] {
+        h.detachResultGrids = [&host, &page, &HDD, this] {
             host.onWindow([&] {
-                if (FF)
-                    FF->DisconnectGrid();
+                if (!page)
+                    return;
+                page->DisconnectGrid();
                 // Usually open on it already since the analysis: kept, not read again.
-                openFolderDataset(HDD);
+                openFolderDataset(*page, HDD);
             });
         };
-        h.attachResultGrids = [&host, this] {
-            host.onWindow([this] {
-                ADOTable3->setFiltered(false);
-                DataSource3->setDataset(ADOTable3.get());
-                if (FF)
-                    FF->ConnectGrid(DataSource3);
+        h.attachResultGrids = [&host, &page] {
+            host.onWindow([&] {
+                if (!page)
+                    return;
+                page->ownTable()->dataset().setFiltered(false);
+                page->ConnectGrid(page->ownTable()->source());
             });
         };
         // The list only needs its entries in order: nothing waits for it.
@@ -181,10 +201,12 @@ void TMainForm::QXModelReg(const QString& HDD, bool flag, const CandidateList& L
         // Only a Cancel click made while the names are written stops them.
         host.clearCancel();
         host.onWindow([&] {
-            if (page)
-                page->DisconnectGrid();
+            if (!page)
+                return;
+            page->DisconnectGrid();
             // The table is made anew on the worker's connection: let go of it first.
-            ADOTable6->close();
+            if (page->dataset() != nullptr)
+                page->dataset()->close();
         });
         // A table that could not be made may be another one under that name
         // (a disk "Hostmodel"): nothing is written then.
@@ -196,10 +218,13 @@ void TMainForm::QXModelReg(const QString& HDD, bool flag, const CandidateList& L
         written = ModelDetection::writeModels(catalog, models, HDD, entries, host);
     };
     const auto reopen = [&] {
-        ADOTable6->close();
-        ADOTable6->setTableName(MName);
+        if (!page || page->dataset() == nullptr)
+            return;
+        TableDataset& models = *page->dataset();
+        models.close();
+        models.setTableName(MName);
         if (isPlainIdentifier(MName) && ADOConnection1.hasTable(MName))
-            ADOTable6->open();
+            models.open();
     };
     try {
         runOperation(job);
@@ -208,9 +233,11 @@ void TMainForm::QXModelReg(const QString& HDD, bool flag, const CandidateList& L
         throw;
     }
     reopen();
-    ADOTable6->first();
-    if (page)
+    if (page) {
+        if (page->dataset() != nullptr)
+            page->dataset()->first();
         page->ConnectGrid();
+    }
     if (written < entries.size()) {
         clearCancel();
         information(QString::fromUtf8(ModelDetection::RegistrationCancelMessage));
@@ -225,25 +252,25 @@ void TMainForm::QXModelReg(const QString& HDD, bool flag, const CandidateList& L
 void TMainForm::QXModelCreate(const QString& lst) {
     const QString MName =
         lst.contains(QStringLiteral("Model")) ? lst : lst + QStringLiteral("Model");
-    // Without a registration just before, the dataset may hold another
-    // table: open the named one when it exists, otherwise show nothing.
-    if (!ADOTable6->isOpen() || !sameTableName(ADOTable6->tableName(), MName)) {
-        ADOTable6->close();
-        if (isPlainIdentifier(MName) && ADOConnection1.hasTable(MName)) {
-            ADOTable6->setTableName(MName);
-            ADOTable6->open();
-        }
-    }
-    DataSource6->setDataset(ADOTable6.get());
     auto* page = qobject_cast<TfrmDispQXModel*>(findPage(MName));
-    if (page != nullptr) {
-        page->ConnectDataBase(ADOTable6.get(), DataSource6, MName);
-    } else {
-        QXModel = new TfrmDispQXModel(*this, AdvOfficePager1);
-        QXModel->ConnectDataBase(ADOTable6.get(), DataSource6, MName);
-        addPage(QXModel);
-        QXModel->setProperty("tag", AdvOfficePager1->count() - 1);
-        QXModel->show();
+    const bool added = page == nullptr;
+    if (added)
+        page = QXModel = new TfrmDispQXModel(*this, AdvOfficePager1);
+    // The page's own dataset, on the named table when it exists (a page
+    // without one shows nothing under its caption).
+    PageTable& table = page->ownTable(ADOConnection1);
+    TableDataset& models = table.dataset();
+    if (!models.isOpen() || !sameTableName(models.tableName(), MName)) {
+        models.close();
+        models.setTableName(MName);
+        if (isPlainIdentifier(MName) && ADOConnection1.hasTable(MName))
+            models.open();
+    }
+    page->ConnectDataBase(&models, table.source(), MName);
+    if (added) {
+        addPage(page);
+        page->setProperty("tag", AdvOfficePager1->count() - 1);
+        page->show();
     }
     activatePage(MName);
     SetDockTab(SwitchTab);

@@ -51,12 +51,8 @@ void TMainForm::searchFileAll(const QString& HDD, const QString& text) {
     FileSearch search(ADOConnection1);
     Fid = search.nextResultId();
     search.copyMatches(HDD, text, Fid);
-    // The rows were written behind the result dataset's back.
-    if (ADOTable5->isOpen() && sameTableName(ADOTable5->tableName(), AllHDDSearchTable)) {
-        ADOTable5->refresh();
-        if (!MF2.isNull())
-            MF2->setRecoreCount(ADOTable5->recordCount());
-    }
+    // The rows were written behind the result pages' backs.
+    showSearchResults();
     SetDockTab(QStringLiteral("検索"));
 }
 
@@ -78,12 +74,8 @@ void TMainForm::searchAllDisks(const QStringList& disks, const QString& text) {
     });
     setProgress(0);
     setProgressMode(false);
-    // The rows were written on the worker's connection: the result page
-    // reads them once, at the end.
-    if (ADOTable5->isOpen() && sameTableName(ADOTable5->tableName(), AllHDDSearchTable)) {
-        ADOTable5->refresh();
-        if (!MF2.isNull())
-            MF2->setRecoreCount(ADOTable5->recordCount());
-    }
+    // The rows were written on the worker's connection: the result pages
+    // read them once, at the end.
+    showSearchResults();
     SetDockTab(QStringLiteral("検索"));
 }

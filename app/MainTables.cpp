@@ -1,6 +1,7 @@
 // Table creation and the table pages of the main window.
 #include "app/Main.h"
 
+#include "db/Identifier.h"
 #include "db/TableKinds.h"
 #include "ops/TableCreator.h"
 #include "views/HDDFormUnit.h"
@@ -24,7 +25,7 @@ void TMainForm::HDDTableCreate(const QString& lst) {
     ADOTable1->setSortById(true);
     ADOTable1->open();
     // An earlier browser stays as a page; MF now names the new one.
-    MF = new TformHDD(*this, AdvOfficePager1);
+    MF = new TformHDD(*this, *this, m_options.fileLauncher, AdvOfficePager1);
     MF->setTable(ADOTable1.get(), DataSource1);
     MF->setWindowTitle(lst);
     addPage(MF);
@@ -32,18 +33,56 @@ void TMainForm::HDDTableCreate(const QString& lst) {
 }
 
 bool TMainForm::AllHDDTableCreate(const QString& lst) {
-    // The table is made anew (emptied) for every all-disk search. When it
-    // cannot be, the name may lead to another table (a disk "allhddsearch"):
-    // nothing may be written under it.
-    if (!CreateTable(lst))
+    // The table is made anew (emptied) for every all-disk search; the earlier
+    // result pages show it too, so they let go of it first and read it again
+    // when the search has ended.
+    for (TformHDD* page : searchResultPages())
+        page->ownTable()->dataset().close();
+    bool made = false;
+    try {
+        made = CreateTable(lst);
+    } catch (...) {
+        showSearchResults();
+        throw;
+    }
+    // When it cannot be made, the name may lead to another table (a disk
+    // "allhddsearch"): nothing may be written under it.
+    if (!made) {
+        showSearchResults();
         return false;
-    ADOTable5->close();
-    ADOTable5->setTableName(lst);
-    ADOTable5->open();
-    // Every search adds one more page; earlier ones stay.
-    MF2 = new TformHDD(*this, AdvOfficePager1);
-    MF2->setTable(ADOTable5.get(), DataSource5);
+    }
+    // Every search adds one more page with a dataset of its own; earlier ones stay.
+    MF2 = new TformHDD(*this, *this, m_options.fileLauncher, AdvOfficePager1);
+    PageTable& table = MF2->ownTable(ADOConnection1);
+    table.dataset().setTableName(lst);
+    table.dataset().open();
+    MF2->setTable(&table.dataset(), table.source());
     MF2->setWindowTitle(lst);
     addPage(MF2);
     return true;
+}
+
+QList<TformHDD*> TMainForm::searchResultPages() const {
+    // Only the all-disk search's pages own their dataset; disk browsers share ADOTable1.
+    QList<TformHDD*> pages;
+    for (int i = 0; i < AdvOfficePager1->count(); ++i) {
+        auto* page = qobject_cast<TformHDD*>(AdvOfficePager1->widget(i));
+        if (page != nullptr && page->ownTable() != nullptr)
+            pages.append(page);
+    }
+    return pages;
+}
+
+void TMainForm::showSearchResults() {
+    // Rows written behind the datasets' backs (on the worker's connection,
+    // or into a table made anew): each page reads them once, its count with them.
+    for (TformHDD* page : searchResultPages()) {
+        TableDataset& rows = page->ownTable()->dataset();
+        if (rows.isOpen())
+            rows.refresh();
+        else if (isPlainIdentifier(rows.tableName()) && ADOConnection1.hasTable(rows.tableName()))
+            rows.open();
+        if (rows.isOpen())
+            page->setRecoreCount(rows.recordCount());
+    }
 }

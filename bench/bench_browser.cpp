@@ -98,12 +98,12 @@ int main(int argc, char** argv) {
 
         t.restart();
         m->HDDTableCreate(QStringLiteral("Big"));
-        m->pager()->setCurrentWidget(m->MF); // its tab clicked: the page in front
+        m->pager()->setCurrentWidget(m->browserPage()); // its tab clicked: the page in front
         QCoreApplication::processEvents();
         (void)m->grab(); // the first screen, painted
         open.push_back(t.nsecsElapsed() / 1e6);
 
-        TformHDD& b = *m->MF;
+        TformHDD& b = *m->browserPage();
         t.restart();
         QTest::mouseClick(b.DBNavigator1->button(DBNavigator::Last), Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         std::printf("run %d: start-up %.1f ms, open %.1f ms, last %.1f ms\n", r + 1, startup.back(),
                     open.back(), last.back());
         std::fflush(stdout);
-        m->ADOConnection1.disconnect();
+        m->catalog().disconnect();
         m.reset();
     }
     std::printf("median: start-up %.1f ms, HDDTableCreate to first screen %.1f ms, "

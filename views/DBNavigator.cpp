@@ -1,9 +1,9 @@
 #include "views/DBNavigator.h"
 
-#include "app/Main.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
 #include "ops/EventPump.h"
+#include "views/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -38,7 +38,8 @@ bool isEditing(const TableDataset& ds) {
 
 } // namespace
 
-DBNavigator::DBNavigator(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
+DBNavigator::DBNavigator(ErrorDisplay& display, QWidget* parent)
+    : QWidget(parent), m_display(display) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -144,7 +145,7 @@ void DBNavigator::followGrid(int row) {
     if (m_syncing || ds == nullptr || !ds->isOpen() || row == ds->currentRow())
         return;
     if (!isEditing(*ds)) {
-        m_main.guard([&] { ds->setCurrentRow(row); });
+        m_display.guard([&] { ds->setCurrentRow(row); });
         return;
     }
     // Posting may re-read the table and reset the grid's model: not inside
@@ -153,7 +154,7 @@ void DBNavigator::followGrid(int row) {
         TableDataset* ds = dataset();
         if (ds == nullptr || !ds->isOpen())
             return;
-        m_main.guardWrite([&] {
+        m_display.guardWrite([&] {
             if (postPending(*ds))
                 Q_EMIT actionDone(Post);
             ds->setCurrentRow(row);
@@ -211,9 +212,9 @@ void DBNavigator::click(Button b) {
         Q_EMIT actionDone(b);
     };
     if (writes)
-        m_main.guardWrite(action);
+        m_display.guardWrite(action);
     else
-        m_main.guard(action);
+        m_display.guard(action);
     syncGridFromDataset();
     updateButtons();
 }
@@ -243,7 +244,8 @@ void DBNavigator::run(Button b, TableDataset& ds) {
             insertNumbered(ds);
         break;
     case Delete:
-        if (ds.currentRow() >= 0 && m_main.confirm(QStringLiteral("このレコードを削除しますか？")))
+        if (ds.currentRow() >= 0 &&
+            m_display.confirm(QStringLiteral("このレコードを削除しますか？")))
             ds.deleteCurrent();
         break;
     case Edit:
@@ -307,7 +309,7 @@ void DBNavigator::search(TableDataset& ds) {
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    EventPump pump(m_main);
+    EventPump pump(m_display);
     for (int k = 1; k <= count; ++k) {
         const int row = (start + k) % count;
         for (int c = 0; c < columns; ++c) {
@@ -322,5 +324,5 @@ void DBNavigator::search(TableDataset& ds) {
             source->rowCount() != count)
             return; // the table changed under the search
     }
-    m_main.information(QStringLiteral("見つかりません: ") + text);
+    m_display.information(QStringLiteral("見つかりません: ") + text);
 }

@@ -5,7 +5,7 @@
 
 #include <array>
 
-class TMainForm;
+class ErrorDisplay;
 class TableDataset;
 class TableModel;
 class QTableView;
@@ -35,7 +35,7 @@ public:
         ButtonCount
     };
 
-    explicit DBNavigator(TMainForm& main, QWidget* parent = nullptr);
+    explicit DBNavigator(ErrorDisplay& display, QWidget* parent = nullptr);
 
     // The data source the buttons act on (nullptr: every button disabled).
     // The navigator follows the source to whatever dataset it is given.
@@ -76,7 +76,7 @@ private:
     void insertNumbered(TableDataset& ds);
     void search(TableDataset& ds);
 
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
     std::array<QToolButton*, ButtonCount> m_buttons{};
     QPointer<TableModel> m_source;
     QPointer<TableDataset> m_dataset; // the source's dataset, as last hooked

@@ -1,8 +1,10 @@
 #include "views/Deletetable.h"
 
-#include "app/Main.h"
 #include "views/DiskList.h"
+#include "views/ErrorDisplay.h"
 #include "views/LabelIcon.h"
+#include "views/OperationStarter.h"
+#include "views/PageControl.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -10,7 +12,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmDeletetable::TfrmDeletetable(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
+TfrmDeletetable::TfrmDeletetable(ErrorDisplay& display, PageControl& pages,
+                                 OperationStarter& operations, QWidget* parent)
+    : QWidget(parent), m_display(display), m_pages(pages), m_ops(operations) {
     setObjectName(QStringLiteral("frmDeletetable"));
     setWindowTitle(QStringLiteral("テーブルの削除"));
     resize(384, 244);
@@ -52,14 +56,14 @@ void TfrmDeletetable::setTableName(const QString& tn) {
 }
 
 void TfrmDeletetable::btnDelHDDClick() {
-    m_main.guard([this] {
-        if (m_main.refuseWhileOtherRuns(this))
+    m_display.guard([this] {
+        if (m_display.refuseWhileOtherRuns(this))
             return;
-        m_main.setStatusText(0, QString());
+        m_display.setStatusText(0, QString());
         const QString name = DiskList::selected(TableCombo);
         if (name.isEmpty())
             return;
-        m_main.DeleteTable(name);
-        m_main.SetDockTab(QStringLiteral("テーブルの削除"));
+        m_ops.DeleteTable(name);
+        m_pages.SetDockTab(QStringLiteral("テーブルの削除"));
     });
 }

@@ -3,7 +3,9 @@
 #include <QStringList>
 #include <QWidget>
 
-class TMainForm;
+class ErrorDisplay;
+class PageControl;
+class OperationStarter;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -12,7 +14,8 @@ class QToolButton;
 class TfrmDeletetable : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmDeletetable(TMainForm& main, QWidget* parent = nullptr);
+    explicit TfrmDeletetable(ErrorDisplay& display, PageControl& pages,
+                             OperationStarter& operations, QWidget* parent = nullptr);
 
     void setTableList(const QStringList& List);
     void setTableName(const QString& tn);
@@ -26,5 +29,7 @@ public:
     QToolButton* btnDelHDD = nullptr;
 
 private:
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
+    PageControl& m_pages;
+    OperationStarter& m_ops;
 };

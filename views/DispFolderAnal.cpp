@@ -1,9 +1,9 @@
 #include "views/DispFolderAnal.h"
 
-#include "app/Main.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
 #include "views/DBNavigator.h"
+#include "views/ErrorDisplay.h"
 
 #include <QHeaderView>
 #include <QListWidget>
@@ -13,7 +13,8 @@
 
 #include <cmath>
 
-TfrmDispAnal::TfrmDispAnal(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
+TfrmDispAnal::TfrmDispAnal(ErrorDisplay& display, QWidget* parent)
+    : QWidget(parent), m_display(display) {
     setObjectName(QStringLiteral("frmDispAnal"));
     setWindowTitle(QStringLiteral("フォルダー分析結果"));
     BottomPanel = new QWidget(this);
@@ -27,7 +28,7 @@ TfrmDispAnal::TfrmDispAnal(TMainForm& main, QWidget* parent) : QWidget(parent), 
     Grid2->verticalHeader()->hide(); // no fixed column
     Grid2->verticalHeader()->setDefaultSectionSize(22);
     Grid2->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    DBAdvGlowNavigator2 = new DBNavigator(m_main, BottomPanel);
+    DBAdvGlowNavigator2 = new DBNavigator(m_display, BottomPanel);
     DBAdvGlowNavigator2->setObjectName(QStringLiteral("DBAdvGlowNavigator2"));
     DBAdvGlowNavigator2->setGrid(Grid2);
     bottom->addWidget(Grid2, 1);
@@ -96,4 +97,10 @@ void TfrmDispAnal::fitColumns(int margin) {
         Grid2->resizeColumnToContents(c);
         Grid2->setColumnWidth(c, Grid2->columnWidth(c) + margin);
     }
+}
+
+PageTable& TfrmDispAnal::ownTable(Catalog& catalog) {
+    if (!m_ownTable)
+        m_ownTable = std::make_unique<PageTable>(catalog, m_display, this);
+    return *m_ownTable;
 }

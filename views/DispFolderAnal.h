@@ -1,8 +1,13 @@
 #pragma once
 
+#include "views/PageTable.h"
+
 #include <QWidget>
 
-class TMainForm;
+#include <memory>
+
+class ErrorDisplay;
+class Catalog;
 class TableDataset;
 class TableModel;
 class DBNavigator;
@@ -16,7 +21,7 @@ class QTreeView;
 class TfrmDispAnal : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmDispAnal(TMainForm& main, QWidget* parent = nullptr);
+    explicit TfrmDispAnal(ErrorDisplay& display, QWidget* parent = nullptr);
 
     // Shows the dataset through the data source, ordered by ID, columns
     // fitted with a margin of 30.
@@ -29,6 +34,10 @@ public:
     void ConnectGrid(TableModel* DS);
 
     [[nodiscard]] TableDataset* dataset() const { return FADOTbl; }
+    // The dataset and model this page owns, made on first use on catalog: a
+    // result page keeps showing its own table whatever the other pages show.
+    PageTable& ownTable(Catalog& catalog);
+    [[nodiscard]] PageTable* ownTable() const { return m_ownTable.get(); }
 
     QWidget* BottomPanel = nullptr;
     QTableView* Grid2 = nullptr;
@@ -43,7 +52,8 @@ private:
     void fitColumns(int margin);
     void layoutPanes();
 
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
+    std::unique_ptr<PageTable> m_ownTable;
 };

@@ -1,14 +1,15 @@
 #include "views/DispQXModel.h"
 
-#include "app/Main.h"
 #include "db/TableModel.h"
 #include "views/DBNavigator.h"
+#include "views/ErrorDisplay.h"
 
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
-TfrmDispQXModel::TfrmDispQXModel(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
+TfrmDispQXModel::TfrmDispQXModel(ErrorDisplay& display, QWidget* parent)
+    : QWidget(parent), m_display(display) {
     setObjectName(QStringLiteral("frmDispQXModel"));
     setWindowTitle(QStringLiteral("QX　Models"));
     resize(1068, 611);
@@ -28,7 +29,7 @@ TfrmDispQXModel::TfrmDispQXModel(TMainForm& main, QWidget* parent) : QWidget(par
     Grid1->verticalHeader()->setFixedWidth(20); // the fixed first column
     Grid1->verticalHeader()->setDefaultSectionSize(22);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBAdvGlowNavigator1 = new DBNavigator(m_main, Panel1);
+    DBAdvGlowNavigator1 = new DBNavigator(m_display, Panel1);
     DBAdvGlowNavigator1->setObjectName(QStringLiteral("DBAdvGlowNavigator1"));
     DBAdvGlowNavigator1->setGrid(Grid1);
     layout->addWidget(Grid1, 1);
@@ -65,4 +66,10 @@ void TfrmDispQXModel::GridFit() {
         Grid1->resizeColumnToContents(c);
         Grid1->setColumnWidth(c, Grid1->columnWidth(c) + 50);
     }
+}
+
+PageTable& TfrmDispQXModel::ownTable(Catalog& catalog) {
+    if (!m_ownTable)
+        m_ownTable = std::make_unique<PageTable>(catalog, m_display, this);
+    return *m_ownTable;
 }

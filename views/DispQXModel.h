@@ -1,8 +1,13 @@
 #pragma once
 
+#include "views/PageTable.h"
+
 #include <QWidget>
 
-class TMainForm;
+#include <memory>
+
+class ErrorDisplay;
+class Catalog;
 class TableDataset;
 class TableModel;
 class DBNavigator;
@@ -13,7 +18,7 @@ class QTableView;
 class TfrmDispQXModel : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmDispQXModel(TMainForm& main, QWidget* parent = nullptr);
+    explicit TfrmDispQXModel(ErrorDisplay& display, QWidget* parent = nullptr);
 
     void ConnectDataBase(TableDataset* ADO, TableModel* DS, const QString& HDD);
     void DisconnectGrid();
@@ -22,14 +27,20 @@ public:
     void GridFit();
 
     [[nodiscard]] QString tableName() const { return FHDDName; }
+    [[nodiscard]] TableDataset* dataset() const { return FADOTbl; }
+    // The dataset and model this page owns, made on first use on catalog: a
+    // result page keeps showing its own table whatever the other pages show.
+    PageTable& ownTable(Catalog& catalog);
+    [[nodiscard]] PageTable* ownTable() const { return m_ownTable.get(); }
 
     QWidget* Panel1 = nullptr;
     QTableView* Grid1 = nullptr;
     DBNavigator* DBAdvGlowNavigator1 = nullptr;
 
 private:
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
     QString FHDDName;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
+    std::unique_ptr<PageTable> m_ownTable;
 };

@@ -1,10 +1,11 @@
 #include "views/FolderAnal.h"
 
-#include "app/Main.h"
 #include "views/CandidateList.h"
 #include "views/DiskList.h"
-#include "views/DispFolderAnal.h"
+#include "views/ErrorDisplay.h"
 #include "views/LabelIcon.h"
+#include "views/OperationStarter.h"
+#include "views/PageControl.h"
 #include "views/ValueLabel.h"
 
 #include <QComboBox>
@@ -25,7 +26,9 @@ QToolButton* imageButton(const QString& name, const QString& label, QWidget* par
 
 } // namespace
 
-TfrmFolderAnal::TfrmFolderAnal(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
+TfrmFolderAnal::TfrmFolderAnal(ErrorDisplay& display, PageControl& pages,
+                               OperationStarter& operations, QWidget* parent)
+    : QWidget(parent), m_display(display), m_pages(pages), m_ops(operations) {
     setObjectName(QStringLiteral("frmFolderAnal"));
     setWindowTitle(QStringLiteral("フォルダー分析"));
     auto* layout = new QVBoxLayout(this);
@@ -114,69 +117,60 @@ QString TfrmFolderAnal::disk() const {
 }
 
 void TfrmFolderAnal::selectOwnTab() {
-    m_main.SetDockTab(QString::fromUtf8(OwnTab));
+    m_pages.SetDockTab(QString::fromUtf8(OwnTab));
 }
 
 void TfrmFolderAnal::btnAnalClick() {
-    m_main.guard([this] {
-        if (m_busy || m_main.refuseWhileOtherRuns(this))
+    m_display.guard([this] {
+        if (m_busy || m_display.refuseWhileOtherRuns(this))
             return;
         const QString D = disk();
         if (D.isEmpty()) {
-            m_main.information(QString::fromUtf8(NoDiskMessage));
+            m_display.information(QString::fromUtf8(NoDiskMessage));
             return;
         }
         const QString F = D + QStringLiteral("Folders");
-        m_main.setStatusText(0, QString());
-        auto* page = qobject_cast<TfrmDispAnal*>(m_main.findPage(F));
-        if (page != nullptr) {
-            m_main.FF = page;
-        } else {
-            page = new TfrmDispAnal(m_main, m_main.pager());
-            page->setWindowTitle(F);
-            m_main.addPage(page);
-            m_main.FF = page;
-            m_main.activatePage(F);
-        }
+        m_display.setStatusText(0, QString());
+        m_ops.openFolderPage(F);
         setBusy(true);
-        m_main.FolderAnalysys(D);
+        m_ops.FolderAnalysys(D);
         setBusy(false);
         selectOwnTab();
     });
 }
 
 void TfrmFolderAnal::btnCancelClick() {
-    m_main.guard([this] {
-        m_main.setStatusText(0, QString());
-        m_main.AutoCancel();
+    m_display.guard([this] {
+        m_display.setStatusText(0, QString());
+        m_ops.AutoCancel();
         selectOwnTab();
     });
 }
 
 void TfrmFolderAnal::cmbHDDNameChange() {
-    m_main.guard([this] {
+    m_display.guard([this] {
         const QString D = disk();
-        if (!D.isEmpty() && m_main.findPage(D) != nullptr)
-            m_main.activatePage(D);
+        if (!D.isEmpty() && m_pages.findPage(D) != nullptr)
+            m_pages.activatePage(D);
         selectOwnTab();
     });
 }
 
 void TfrmFolderAnal::btnModelClick() {
-    m_main.guard([this] {
-        if (m_busy || m_main.refuseWhileOtherRuns(this))
+    m_display.guard([this] {
+        if (m_busy || m_display.refuseWhileOtherRuns(this))
             return;
-        m_main.setStatusText(0, QString());
+        m_display.setStatusText(0, QString());
         FModelReg = false;
         const QString F = disk() + QStringLiteral("Folders");
-        if (m_main.findPage(F) == nullptr) {
-            m_main.information(QString::fromUtf8(NoResultMessage));
+        if (m_pages.findPage(F) == nullptr) {
+            m_display.information(QString::fromUtf8(NoResultMessage));
             return;
         }
         FModelReg = true;
         setBusy(true);
         try {
-            m_main.SearchQXModel(F);
+            m_ops.SearchQXModel(F);
         } catch (...) {
             // A search that failed (e.g. the folder table is gone) leaves a
             // candidate list that belongs to no disk: it may not be registered.
@@ -192,10 +186,10 @@ void TfrmFolderAnal::setPickupCount(int count) {
 }
 
 void TfrmFolderAnal::btnDeleteClick() {
-    m_main.guard([this] {
+    m_display.guard([this] {
         if (m_busy)
             return;
-        m_main.setStatusText(0, QString());
+        m_display.setStatusText(0, QString());
         m_candidates->removeChecked();
         setPickupCount(m_candidates->rowCount());
         selectOwnTab();
@@ -203,19 +197,19 @@ void TfrmFolderAnal::btnDeleteClick() {
 }
 
 void TfrmFolderAnal::btnModelRegClick() {
-    m_main.guard([this] {
-        if (m_busy || m_main.refuseWhileOtherRuns(this))
+    m_display.guard([this] {
+        if (m_busy || m_display.refuseWhileOtherRuns(this))
             return;
-        m_main.setStatusText(0, QString());
+        m_display.setStatusText(0, QString());
         const QString D = disk();
         if (D.isEmpty()) {
-            m_main.information(QString::fromUtf8(NoDiskMessage));
+            m_display.information(QString::fromUtf8(NoDiskMessage));
             return;
         }
         // The names are written on a worker: nothing else starts meanwhile.
         setBusy(true);
-        m_main.QXModelReg(D, FModelReg, *m_candidates);
+        m_ops.QXModelReg(D, FModelReg, *m_candidates);
         setBusy(false);
-        m_main.QXModelCreate(D);
+        m_ops.QXModelCreate(D);
     });
 }

@@ -3,7 +3,9 @@
 #include <QStringList>
 #include <QWidget>
 
-class TMainForm;
+class ErrorDisplay;
+class PageControl;
+class OperationStarter;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -16,7 +18,8 @@ class CandidateList;
 class TfrmFolderAnal : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmFolderAnal(TMainForm& main, QWidget* parent = nullptr);
+    explicit TfrmFolderAnal(ErrorDisplay& display, PageControl& pages, OperationStarter& operations,
+                            QWidget* parent = nullptr);
 
     void setHDDName(const QStringList& list);
     void setTableName(const QString& tn);
@@ -59,7 +62,9 @@ private:
     [[nodiscard]] QString disk() const;
     void selectOwnTab();
 
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
+    PageControl& m_pages;
+    OperationStarter& m_ops;
     CandidateList* m_candidates = nullptr;
     bool FModelReg = false;
     bool m_busy = false;

@@ -1,8 +1,9 @@
 #include "views/HDDFormUnit.h"
 
 #include "views/DriveComboBox.h"
+#include "views/ErrorDisplay.h"
+#include "views/PageControl.h"
 
-#include "app/Main.h"
 #include "db/DbError.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
@@ -35,14 +36,15 @@ namespace {
 // must reach the error display instead of unwinding through the view.
 class GuardedDelegate : public QStyledItemDelegate {
 public:
-    GuardedDelegate(TMainForm& main, QObject* parent) : QStyledItemDelegate(parent), m_main(main) {}
+    GuardedDelegate(ErrorDisplay& display, QObject* parent)
+        : QStyledItemDelegate(parent), m_display(display) {}
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
-        m_main.guard([&] { QStyledItemDelegate::setModelData(editor, model, index); });
+        m_display.guard([&] { QStyledItemDelegate::setModelData(editor, model, index); });
     }
 
 private:
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
 };
 
 // A label that names its edit for assistive technology.
@@ -59,19 +61,21 @@ constexpr int UpperPanelHeight = 320;
 
 } // namespace
 
-TformHDD::TformHDD(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
+TformHDD::TformHDD(ErrorDisplay& display, PageControl& pages, const QString& fileLauncher,
+                   QWidget* parent)
+    : QWidget(parent), m_display(display), m_pages(pages) {
     setObjectName(QStringLiteral("formHDD"));
     setWindowTitle(QStringLiteral("formHDD"));
     m_binder = new RecordBinder(this);
-    m_binder->setGuard([this](const std::function<void()>& f) { m_main.guardWrite(f); });
+    m_binder->setGuard([this](const std::function<void()>& f) { m_display.guardWrite(f); });
     m_opener = new FileOpener(this);
-    m_opener->setLauncher(main.options().fileLauncher);
+    m_opener->setLauncher(fileLauncher);
     connect(m_opener, &FileOpener::failed, this,
-            [this](const QString& text) { m_main.warning(text); });
+            [this](const QString& text) { m_display.warning(text); });
     // Shown once the signal that found the record unreadable has returned.
     connect(
         m_binder, &RecordBinder::failed, this,
-        [this](const QString& text) { m_main.showError(DbError(text)); }, Qt::QueuedConnection);
+        [this](const QString& text) { m_display.showError(DbError(text)); }, Qt::QueuedConnection);
     buildLayout();
     fillDrives();
 }
@@ -155,7 +159,7 @@ void TformHDD::buildLayout() {
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     DBGrid1->setWordWrap(false);
-    DBGrid1->setItemDelegate(new GuardedDelegate(m_main, DBGrid1));
+    DBGrid1->setItemDelegate(new GuardedDelegate(m_display, DBGrid1));
     // Fixed row heights: a million rows cost nothing to lay out.
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
@@ -165,7 +169,7 @@ void TformHDD::buildLayout() {
     lblNoMatch->setAlignment(Qt::AlignCenter);
     lblNoMatch->setContentsMargins(0, 6, 0, 6);
     lblNoMatch->hide();
-    DBNavigator1 = new DBNavigator(m_main, LowerPanel);
+    DBNavigator1 = new DBNavigator(m_display, LowerPanel);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setEditsInPanel(true);
     lower->addWidget(lblNoMatch);
@@ -344,7 +348,7 @@ QString TformHDD::reRootedPath(const QString& path, const QString& driveName, co
 }
 
 void TformHDD::DBGrid1DblClick() {
-    m_main.guard([this] {
+    m_display.guard([this] {
         if (FADOTbl != nullptr && FADOTbl->isOpen() && FADOTbl->currentRow() >= 0) {
             // Folder and model tables hold no files to open; a disk's own
             // folder named "Models" or "Folders2019" does.
@@ -357,7 +361,7 @@ void TformHDD::DBGrid1DblClick() {
                 openFile(reRootedPath(path, drive, DriveCombo->currentData().toString()));
             }
         }
-        m_main.SetDockTab(QStringLiteral("検索"));
+        m_pages.SetDockTab(QStringLiteral("検索"));
     });
 }
 
@@ -366,5 +370,11 @@ void TformHDD::openFile(const QString& path) {
 }
 
 void TformHDD::DriveComboChange() {
-    m_main.SetDockTab(QStringLiteral("検索"));
+    m_pages.SetDockTab(QStringLiteral("検索"));
+}
+
+PageTable& TformHDD::ownTable(Catalog& catalog) {
+    if (!m_ownTable)
+        m_ownTable = std::make_unique<PageTable>(catalog, m_display, this);
+    return *m_ownTable;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/DBNavigator.h"
+#include "views/PageTable.h"
 
 #include "views/DriveComboBox.h"
 
@@ -8,8 +9,12 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include <memory>
+
 class FileOpener;
-class TMainForm;
+class ErrorDisplay;
+class PageControl;
+class Catalog;
 class TableDataset;
 class TableModel;
 class RecordBinder;
@@ -24,7 +29,10 @@ class QTableView;
 class TformHDD : public QWidget {
     Q_OBJECT
 public:
-    explicit TformHDD(TMainForm& main, QWidget* parent = nullptr);
+    // fileLauncher: the program that opens a file with the desktop's program
+    // for it (empty: the platform's service).
+    TformHDD(ErrorDisplay& display, PageControl& pages, const QString& fileLauncher,
+             QWidget* parent = nullptr);
 
     // Shows dataset D through data source S: binds, opens, orders by ID,
     // moves to the first record, shows the count and fits the columns.
@@ -51,6 +59,10 @@ public:
                                               const QString& root);
 
     [[nodiscard]] TableDataset* dataset() const { return FADOTbl; }
+    // The dataset and model this page owns, made on first use on catalog: a
+    // result page keeps showing its own table whatever the other pages show.
+    PageTable& ownTable(Catalog& catalog);
+    [[nodiscard]] PageTable* ownTable() const { return m_ownTable.get(); }
     [[nodiscard]] TableModel* dataSource() const { return FDSource; }
     [[nodiscard]] FileOpener* fileOpener() const { return m_opener; }
 
@@ -80,9 +92,11 @@ private:
     void openFile(const QString& path);
     [[nodiscard]] int gridViewportHeight(const QTableView* G) const;
 
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
+    PageControl& m_pages;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
+    std::unique_ptr<PageTable> m_ownTable;
     RecordBinder* m_binder = nullptr;
     FileOpener* m_opener = nullptr;
     QList<QMetaObject::Connection> m_countConnections;

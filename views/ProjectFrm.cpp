@@ -2,7 +2,6 @@
 
 #include "views/DriveComboBox.h"
 
-#include "app/Main.h"
 #include "scan/FileNameCodec.h"
 #include "scan/Volumes.h"
 #include "scan/Wildcard.h"
@@ -56,7 +55,7 @@ QStringList filesIn(const QString& folder, const WildcardMatcher& match) {
 
 } // namespace
 
-TfrmProject::TfrmProject(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
+TfrmProject::TfrmProject(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmProject"));
     setWindowTitle(QStringLiteral("ファイルの設定"));
     auto* layout = new QVBoxLayout(this);

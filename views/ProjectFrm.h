@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class TMainForm;
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
@@ -19,7 +18,7 @@ class QTreeView;
 class TfrmProject : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmProject(TMainForm& main, QWidget* parent = nullptr);
+    explicit TfrmProject(QWidget* parent = nullptr);
 
     // The folder whose files are listed (the directory list follows).
     void setFolder(const QString& folder);
@@ -63,7 +62,6 @@ private:
     void fillFiles();
     void driveChanged();
 
-    TMainForm& m_main;
     QFileSystemModel* m_dirs = nullptr;
     QString m_folder;
 };

@@ -1,9 +1,11 @@
 #include "views/SearchFormUnit.h"
 
-#include "app/Main.h"
 #include "db/TableKinds.h"
 #include "views/DiskList.h"
+#include "views/ErrorDisplay.h"
 #include "views/LabelIcon.h"
+#include "views/OperationStarter.h"
+#include "views/PageControl.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -23,20 +25,20 @@ namespace {
 // the hourglass and the running text of panel 0.
 class SearchFeedback {
 public:
-    explicit SearchFeedback(TMainForm& main) : m_main(main) {
-        m_main.setStatusText(0, QString::fromUtf8(TSearchFrm::SearchingText));
+    explicit SearchFeedback(ErrorDisplay& display) : m_display(display) {
+        m_display.setStatusText(0, QString::fromUtf8(TSearchFrm::SearchingText));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~SearchFeedback() {
         restoreCursor();
         if (!m_done)
-            m_main.setStatusText(0, QString());
+            m_display.setStatusText(0, QString());
     }
     SearchFeedback(const SearchFeedback&) = delete;
     SearchFeedback& operator=(const SearchFeedback&) = delete;
 
     void finish(const QString& text) {
-        m_main.setStatusText(0, text);
+        m_display.setStatusText(0, text);
         m_done = true;
         restoreCursor();
     }
@@ -48,14 +50,16 @@ private:
         m_cursor = false;
     }
 
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
     bool m_cursor = true;
     bool m_done = false;
 };
 
 } // namespace
 
-TSearchFrm::TSearchFrm(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
+TSearchFrm::TSearchFrm(ErrorDisplay& display, PageControl& pages, OperationStarter& operations,
+                       QWidget* parent)
+    : QWidget(parent), m_display(display), m_pages(pages), m_ops(operations) {
     setObjectName(QStringLiteral("SearchFrm"));
     setWindowTitle(QStringLiteral("検索"));
     resize(384, 298);
@@ -132,17 +136,17 @@ void TSearchFrm::setHDDName(const QStringList& list) {
 }
 
 void TSearchFrm::TableComboChange() {
-    m_main.guard([this] {
+    m_display.guard([this] {
         const QString name = DiskList::selected(TableCombo);
         if (!name.isEmpty())
-            m_main.activatePage(name);
+            m_pages.activatePage(name);
     });
 }
 
 void TSearchFrm::btnSearchClick() {
     if (m_searching)
         return;
-    m_main.guard([this] {
+    m_display.guard([this] {
         const QString keyword = edtSearch->text();
         if (keyword.isEmpty())
             return;
@@ -157,34 +161,34 @@ void TSearchFrm::search(const QString& keyword) {
     const QString disk = DiskList::selected(TableCombo);
     const QStringList disks = DiskList::entries(TableCombo);
     if ((oneDisk && disk.isEmpty()) || (!oneDisk && disks.isEmpty())) {
-        m_main.information(QString::fromUtf8(NoDiskMessage));
+        m_display.information(QString::fromUtf8(NoDiskMessage));
         return;
     }
     // Searching one disk only reads; the all-disk search writes its table.
-    if (!oneDisk && m_main.refuseWhileOtherRuns(this))
+    if (!oneDisk && m_display.refuseWhileOtherRuns(this))
         return;
-    SearchFeedback feedback(m_main);
+    SearchFeedback feedback(m_display);
     initT.start();
     if (oneDisk) {
         FTName = disk;
-        m_main.searchFile(FTName, keyword);
+        m_ops.searchFile(FTName, keyword);
     } else {
-        if (!m_main.AllHDDTableCreate(QString::fromLatin1(AllHDDSearchTable)))
+        if (!m_ops.AllHDDTableCreate(QString::fromLatin1(AllHDDSearchTable)))
             return;
-        m_main.searchAllDisks(disks, keyword);
+        m_ops.searchAllDisks(disks, keyword);
         // The results come to the front (the newest of the result pages).
-        m_main.activatePage(QString::fromLatin1(AllHDDSearchTable));
+        m_pages.activatePage(QString::fromLatin1(AllHDDSearchTable));
     }
     feedback.finish(QString::fromUtf8(FinishedText) + initT.secondsText());
-    m_main.information(QString::fromUtf8(FinishedMessage));
-    m_main.SetDockTab(QStringLiteral("検索"));
+    m_display.information(QString::fromUtf8(FinishedMessage));
+    m_pages.SetDockTab(QStringLiteral("検索"));
 }
 
 void TSearchFrm::btnClearClick() {
-    m_main.guard([this] {
-        m_main.setStatusText(0, QString());
+    m_display.guard([this] {
+        m_display.setStatusText(0, QString());
         FTName = DiskList::selected(TableCombo);
-        m_main.releaseFilter();
-        m_main.SetDockTab(QStringLiteral("検索"));
+        m_ops.releaseFilter();
+        m_pages.SetDockTab(QStringLiteral("検索"));
     });
 }

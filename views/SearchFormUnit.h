@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QWidget>
 
-class TMainForm;
+class ErrorDisplay;
+class PageControl;
+class OperationStarter;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,7 +19,8 @@ class QToolButton;
 class TSearchFrm : public QWidget {
     Q_OBJECT
 public:
-    explicit TSearchFrm(TMainForm& main, QWidget* parent = nullptr);
+    explicit TSearchFrm(ErrorDisplay& display, PageControl& pages, OperationStarter& operations,
+                        QWidget* parent = nullptr);
 
     void setTableList(const QStringList& List);
     void setTableName(const QString& tn);
@@ -51,7 +54,9 @@ private:
     bool m_searching = false; // a search is running: the buttons are inert
     void search(const QString& keyword);
 
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
+    PageControl& m_pages;
+    OperationStarter& m_ops;
     QString FTName;
     ElapsedClock initT;
 };

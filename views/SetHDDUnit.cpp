@@ -1,8 +1,12 @@
 #include "views/SetHDDUnit.h"
 
+#include "views/DiskSource.h"
 #include "views/DriveComboBox.h"
+#include "views/ErrorDisplay.h"
+#include "views/OperationStarter.h"
+#include "views/PageControl.h"
 
-#include "app/Main.h"
+#include "ops/DetectionList.h"
 #include "ops/DiskNameCheck.h"
 #include "scan/Volumes.h"
 
@@ -65,7 +69,9 @@ QString withSlash(const QString& path) {
 
 } // namespace
 
-TSetupHDDfrm::TSetupHDDfrm(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main) {
+TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationStarter& operations,
+                           DiskSource& disks, QWidget* parent)
+    : QWidget(parent), m_display(display), m_pages(pages), m_ops(operations), m_disks(disks) {
     setObjectName(QStringLiteral("SetupHDDfrm"));
     setWindowTitle(QStringLiteral("自動登録"));
     resize(384, 526);
@@ -249,21 +255,21 @@ void TSetupHDDfrm::DirListChange() {
 }
 
 void TSetupHDDfrm::OKBtnClick() {
-    m_main.guard([&] {
-        if (FCancel || m_main.refuseWhileOtherRuns(this))
+    m_display.guard([&] {
+        if (FCancel || m_display.refuseWhileOtherRuns(this))
             return;
         if (HDDEdit->text().isEmpty()) {
-            m_main.information(QStringLiteral("HDDの名前を入力してください。"));
-            m_main.SetDockTab(windowTitle());
+            m_display.information(QStringLiteral("HDDの名前を入力してください。"));
+            m_pages.SetDockTab(windowTitle());
             raise();
             return;
         }
         // A name the registration cannot take is refused before a long
         // scan, and an existing disk is replaced only when the user says so.
-        DiskNameCheck check(m_main.catalog(), m_main);
+        DiskNameCheck check(m_disks.catalog(), m_display);
         bool replaceAgreed = false;
         if (!check.accept(HDDEdit->text(), chkAppend->isChecked(), replaceAgreed)) {
-            m_main.SetDockTab(windowTitle());
+            m_pages.SetDockTab(windowTitle());
             raise();
             return;
         }
@@ -274,15 +280,15 @@ void TSetupHDDfrm::OKBtnClick() {
         FRegistMode = RadioButton1->isChecked() ? 0 : 1;
         FPath = currentFolder();
         FCancel = true;
-        m_main.detectionList().clear();
-        m_main.AutoRegistration();
+        m_disks.detectionList().clear();
+        m_ops.AutoRegistration();
     });
 }
 
 void TSetupHDDfrm::CancelBtnClick() {
     if (!FCancel)
         return;
-    m_main.AutoCancel();
+    m_ops.AutoCancel();
     FCancel = false;
 }
 
@@ -291,18 +297,18 @@ void TSetupHDDfrm::registBtnClick() {
         return;
     // Marked busy inside the handler, so that a failure there clears the mark
     // also when it ran from the pumping of another operation.
-    m_main.guard([&] {
-        if (m_main.refuseWhileOtherRuns(this))
+    m_display.guard([&] {
+        if (m_display.refuseWhileOtherRuns(this))
             return;
         // Append was ticked at START and is no longer: the question comes now.
         if (!getAppendMode() && !FReplaceAgreed) {
-            DiskNameCheck check(m_main.catalog(), m_main);
+            DiskNameCheck check(m_disks.catalog(), m_display);
             const QString existing = check.existingTable(FHDDName);
             if (!existing.isEmpty() && !check.confirmReplace(existing))
                 return;
             FReplaceAgreed = true;
         }
         FCancel = true;
-        m_main.SelectRegHDDMode();
+        m_ops.SelectRegHDDMode();
     });
 }

@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
-class TMainForm;
+class ErrorDisplay;
+class PageControl;
+class OperationStarter;
+class DiskSource;
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
@@ -20,7 +23,8 @@ class QTreeView;
 class TSetupHDDfrm : public QWidget {
     Q_OBJECT
 public:
-    explicit TSetupHDDfrm(TMainForm& main, QWidget* parent = nullptr);
+    explicit TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationStarter& operations,
+                          DiskSource& disks, QWidget* parent = nullptr);
 
     [[nodiscard]] QString getHDDName() const { return FHDDName; }
     [[nodiscard]] QString getDrivename() const { return FDriveName; }
@@ -71,7 +75,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
+    PageControl& m_pages;
+    OperationStarter& m_ops;
+    DiskSource& m_disks;
     QFileSystemModel* m_dirModel = nullptr;
     bool m_ready = false; // set once the window is built
     QString FHDDName;

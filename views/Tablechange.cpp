@@ -1,14 +1,16 @@
 #include "views/Tablechange.h"
 
-#include "app/Main.h"
 #include "views/DiskList.h"
+#include "views/ErrorDisplay.h"
+#include "views/OperationStarter.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-TformTableChange::TformTableChange(TMainForm& main, QWidget* parent)
-    : QWidget(parent), m_main(main) {
+TformTableChange::TformTableChange(ErrorDisplay& display, OperationStarter& operations,
+                                   QWidget* parent)
+    : QWidget(parent), m_display(display), m_ops(operations) {
     setObjectName(QStringLiteral("formTableChange"));
     setWindowTitle(QStringLiteral("テーブルの切り替え"));
     resize(384, 239);
@@ -34,9 +36,9 @@ void TformTableChange::setTableName(const QString& tn) {
 }
 
 void TformTableChange::TableComboChange() {
-    m_main.guard([this] {
+    m_display.guard([this] {
         const QString name = DiskList::selected(TableCombo);
         if (!name.isEmpty())
-            m_main.TableChange(name);
+            m_ops.TableChange(name);
     });
 }

@@ -3,7 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
-class TMainForm;
+class ErrorDisplay;
+class OperationStarter;
 class QComboBox;
 class QLabel;
 
@@ -11,7 +12,8 @@ class QLabel;
 class TformTableChange : public QWidget {
     Q_OBJECT
 public:
-    explicit TformTableChange(TMainForm& main, QWidget* parent = nullptr);
+    explicit TformTableChange(ErrorDisplay& display, OperationStarter& operations,
+                              QWidget* parent = nullptr);
 
     void setTableList(const QStringList& List);
     void setTableName(const QString& tn);
@@ -23,5 +25,6 @@ public:
     QComboBox* TableCombo = nullptr;
 
 private:
-    TMainForm& m_main;
+    ErrorDisplay& m_display;
+    OperationStarter& m_ops;
 };

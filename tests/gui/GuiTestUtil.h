@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -73,6 +74,11 @@ void onceOn(Sender* sender, Signal signal, std::function<void()> action) {
         QObject::disconnect(*connection);
         action();
     });
+}
+
+// Status panel 1, which turns from text to progress bar while an operation runs.
+inline QStackedWidget* progressPanel(const TMainForm& m) {
+    return qobject_cast<QStackedWidget*>(m.statusPanel(1));
 }
 
 // A started application on a catalogue in a temporary folder.

@@ -98,7 +98,7 @@ private Q_SLOTS:
 private:
     void startWith(const std::function<void(CatalogFiller&)>& fill);
     void showPage();
-    [[nodiscard]] TformHDD& browser() const { return *m_app->main->MF; }
+    [[nodiscard]] TformHDD& browser() const { return *m_app->main->browserPage(); }
 
     std::unique_ptr<AppFixture> m_app;
     UrlRecorder m_urls;
@@ -121,7 +121,7 @@ void TestBrowser::startWith(const std::function<void(CatalogFiller&)>& fill) {
         fill(f);
     }
     m_app->start();
-    QVERIFY(!m_app->main->MF.isNull());
+    QVERIFY(m_app->main->browserPage() != nullptr);
 }
 
 void TestBrowser::showPage() {
@@ -129,8 +129,8 @@ void TestBrowser::showPage() {
     QTabWidget* pager = m_app->main->pager();
     QTabBar* bar = pager->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {},
-                      bar->tabRect(pager->indexOf(m_app->main->MF)).center());
-    QCOMPARE(pager->currentWidget(), m_app->main->MF.data());
+                      bar->tabRect(pager->indexOf(m_app->main->browserPage())).center());
+    QCOMPARE(pager->currentWidget(), m_app->main->browserPage());
 }
 
 void TestBrowser::emptyTableColumnsAre150() {
@@ -199,7 +199,7 @@ void TestBrowser::lowerPanelIsOuterHeightLess320() {
     // A child window has no frame: its outer height is its height.
     QWidget holder;
     holder.resize(1000, 700);
-    auto* other = new TformHDD(*m_app->main, &holder);
+    auto* other = new TformHDD(*m_app->main, *m_app->main, QString(), &holder);
     other->setGeometry(0, 0, 900, 500);
     holder.show();
     QTRY_COMPARE(other->LowerPanel->height(), 180);
@@ -595,19 +595,19 @@ void TestBrowser::tablePagesAccumulate() {
         f.disk(QStringLiteral("AllHDDSearch"), 3);
     });
     TMainForm& m = *m_app->main;
-    QPointer<TformHDD> first = m.MF;
+    QPointer<TformHDD> first = m.browserPage();
     m.guard([&] { m.HDDTableCreate(QStringLiteral("B")); });
     QVERIFY(!first.isNull());
-    QVERIFY(m.MF != first);
-    QCOMPARE(m.MF->lblrecord->text(), QStringLiteral("レコード数: 4"));
+    QVERIFY(m.browserPage() != first);
+    QCOMPARE(m.browserPage()->lblrecord->text(), QStringLiteral("レコード数: 4"));
     m.guard([&] { QVERIFY(m.AllHDDTableCreate(QStringLiteral("AllHDDSearch"))); });
     m.guard([&] { QVERIFY(m.AllHDDTableCreate(QStringLiteral("AllHDDSearch"))); });
     QStringList tabs;
     for (int i = 0; i < m.pager()->count(); ++i)
         tabs.append(m.pager()->tabText(i));
     QCOMPARE(tabs, (QStringList{"検出経過", "A", "B", "AllHDDSearch", "AllHDDSearch"}));
-    QCOMPARE(m.MF2->lblrecord->text(), QStringLiteral("レコード数: 0"));
-    QCOMPARE(m.MF2->DBGrid1->columnWidth(0), 150);
+    QCOMPARE(m.searchResultPage()->lblrecord->text(), QStringLiteral("レコード数: 0"));
+    QCOMPARE(m.searchResultPage()->DBGrid1->columnWidth(0), 150);
 }
 
 // A cell typed into a grid is written at once; a write the catalogue refuses
@@ -636,8 +636,10 @@ void TestBrowser::failedCellEditIsReported() {
         auto* page = new TfrmDispAnal(m, m.pager());
         page->setWindowTitle(table);
         m.addPage(page);
-        m.ADOTable3->setTableName(table);
-        page->setTable(m.ADOTable3.get(), m.DataSource3);
+        // The page's own dataset: its grid writes through the error display too.
+        PageTable& own = page->ownTable(m.catalog());
+        own.dataset().setTableName(table);
+        page->setTable(&own.dataset(), own.source());
         m.activatePage(table);
         grid = page->Grid2;
     } else {

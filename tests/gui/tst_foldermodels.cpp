@@ -27,6 +27,8 @@ private:
     std::unique_ptr<AppFixture> m_app;
     TfrmDispQXModel* m_window = nullptr;
     TMainForm* main() { return m_app->main.get(); }
+    TableDataset& models() { return m_window->ownTable(main()->catalog()).dataset(); }
+    TableModel* source() { return m_window->ownTable(main()->catalog()).source(); }
 };
 
 void TestFolderModels::init() {
@@ -36,10 +38,10 @@ void TestFolderModels::init() {
     c.exec(TableCreator::createStatement("DModel", TableCreator::modelColumnLines()));
     c.exec("INSERT INTO DModel VALUES (0, 'D', 'QX-100'), (1, 'D', 'QX-200-LONGER-NAME'), "
            "(2, 'D', 'QX-300')");
-    main()->ADOTable6->setTableName("DModel");
-    main()->ADOTable6->open();
-    main()->DataSource6->setDataset(main()->ADOTable6.get());
     m_window = new TfrmDispQXModel(*main(), main()->pager());
+    // The page's own dataset, as the main window hands it over.
+    models().setTableName("DModel");
+    models().open();
     main()->addPage(m_window);
 }
 
@@ -54,7 +56,7 @@ void TestFolderModels::captionBeforeConnection() {
 }
 
 void TestFolderModels::connectShowsTableWithFittedColumns() {
-    m_window->ConnectDataBase(main()->ADOTable6.get(), main()->DataSource6, "DModel");
+    m_window->ConnectDataBase(&models(), source(), "DModel");
     QCOMPARE(m_window->windowTitle(), QStringLiteral("DModel"));
     QCOMPARE(main()->pager()->tabText(main()->pager()->indexOf(m_window)),
              QStringLiteral("DModel"));
@@ -72,11 +74,11 @@ void TestFolderModels::connectShowsTableWithFittedColumns() {
 }
 
 void TestFolderModels::disconnectWriteConnect() {
-    m_window->ConnectDataBase(main()->ADOTable6.get(), main()->DataSource6, "DModel");
+    m_window->ConnectDataBase(&models(), source(), "DModel");
     m_window->DisconnectGrid();
     QCOMPARE(m_window->Grid1->model(), nullptr);
-    QCOMPARE(m_window->DBAdvGlowNavigator1->dataSource(), main()->DataSource6);
-    TableDataset& ds = *main()->ADOTable6;
+    QCOMPARE(m_window->DBAdvGlowNavigator1->dataSource(), source());
+    TableDataset& ds = models();
     ds.append();
     ds.setFieldValue("ID", 3);
     ds.setFieldValue("ModelName", "QX-400-EVEN-LONGER-NAME");
@@ -89,7 +91,7 @@ void TestFolderModels::disconnectWriteConnect() {
 }
 
 void TestFolderModels::navigatorDeleteRemovesRow() {
-    m_window->ConnectDataBase(main()->ADOTable6.get(), main()->DataSource6, "DModel");
+    m_window->ConnectDataBase(&models(), source(), "DModel");
     MessageBoxAnswerer boxes;
     m_window->Grid1->setCurrentIndex(m_window->Grid1->model()->index(1, 2));
     QTest::mouseClick(m_window->DBAdvGlowNavigator1->button(DBNavigator::Delete), Qt::LeftButton);
@@ -105,12 +107,12 @@ void TestFolderModels::navigatorDeleteRemovesRow() {
 }
 
 void TestFolderModels::navigatorMovesAndInserts() {
-    m_window->ConnectDataBase(main()->ADOTable6.get(), main()->DataSource6, "DModel");
+    m_window->ConnectDataBase(&models(), source(), "DModel");
     DBNavigator* nav = m_window->DBAdvGlowNavigator1;
     QTest::mouseClick(nav->button(DBNavigator::Last), Qt::LeftButton);
     QCOMPARE(m_window->Grid1->currentIndex().row(), 2);
     QTest::mouseClick(nav->button(DBNavigator::Prior), Qt::LeftButton);
-    QCOMPARE(main()->ADOTable6->currentRow(), 1);
+    QCOMPARE(models().currentRow(), 1);
     QTest::mouseClick(nav->button(DBNavigator::Insert), Qt::LeftButton);
     QCOMPARE(main()->catalog().scalar("SELECT max(ID) FROM DModel").toInt(), 3);
     QCOMPARE(m_window->Grid1->model()->rowCount(), 4);

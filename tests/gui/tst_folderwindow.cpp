@@ -102,9 +102,13 @@ struct Fixture : AppFixture {
     }
     // Runs action while an operation is known to run: when its progress shows.
     void whenProgressShows(std::function<void()> action) {
-        onceOn(main->StatusPanel1, &QStackedWidget::currentChanged, std::move(action));
+        onceOn(progressPanel(*main), &QStackedWidget::currentChanged, std::move(action));
     }
     [[nodiscard]] QVariant scalar(const QString& sql) const { return main->catalog().scalar(sql); }
+    // The dataset of the newest folder result page.
+    [[nodiscard]] TableDataset& folders() const {
+        return main->folderResultPage()->ownTable()->dataset();
+    }
 };
 
 } // namespace
@@ -148,8 +152,8 @@ void TestFolderWindow::analysisShowsResultPage() {
     QCOMPARE(boxes.texts, QStringList{"D"});
     QCOMPARE(f.pagesCaptioned("DFolders"), 1);
     QCOMPARE(f.currentPage(), QStringLiteral("DFolders"));
-    QVERIFY(f.main->FF);
-    QTableView* grid = f.main->FF->Grid2;
+    QVERIFY(f.main->folderResultPage() != nullptr);
+    QTableView* grid = f.main->folderResultPage()->Grid2;
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->columnCount(), 7);
     QCOMPARE(grid->model()->index(1, 5).data().toString(), QStringLiteral("y.txt"));
@@ -157,7 +161,7 @@ void TestFolderWindow::analysisShowsResultPage() {
     QVERIFY(!f.main->progressShown());
     QCOMPARE(f.main->currentDockTab(), QStringLiteral("フォルダー分析"));
     // The browser shows the analysed disk.
-    QCOMPARE(f.main->MF->windowTitle(), QStringLiteral("D"));
+    QCOMPARE(f.main->browserPage()->windowTitle(), QStringLiteral("D"));
     QVERIFY(f.w->btnAnal->isEnabled());
 }
 
@@ -165,27 +169,40 @@ void TestFolderWindow::analysingTwiceKeepsOnePage() {
     Fixture f({{"D", FourPaths}, {"E", {"D:\\q\\e.txt", "D:\\q\\f.txt"}}});
     MessageBoxAnswerer boxes;
     f.click(f.w->btnAnal);
-    TfrmDispAnal* first = f.main->FF;
+    TfrmDispAnal* first = f.main->folderResultPage();
     f.click(f.w->btnAnal);
     QCOMPARE(f.pagesCaptioned("DFolders"), 1);
-    QCOMPARE(f.main->FF.data(), first);
+    QCOMPARE(f.main->folderResultPage(), first);
 
     f.choose("E");
     f.click(f.w->btnAnal);
     QCOMPARE(f.pagesCaptioned("EFolders"), 1);
-    QVERIFY(f.main->FF.data() != first);
-    // Both pages show the folder table opened last.
-    QCOMPARE(first->Grid2->model()->rowCount(), 2);
-    QCOMPARE(first->Grid2->model()->index(0, 1).data().toString(), QStringLiteral("E"));
-    QCOMPARE(boxes.texts, (QStringList{"D", "D", "E"}));
+    TfrmDispAnal* second = f.main->folderResultPage();
+    QVERIFY(second != first);
+    // Each page keeps showing its own disk's folders.
+    const auto shows = [](TfrmDispAnal* page, const QString& disk, const QString& name) {
+        QAbstractItemModel* rows = page->Grid2->model();
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->index(0, 1).data().toString(), disk);
+        QCOMPARE(rows->index(1, 5).data().toString(), name);
+    };
+    shows(first, "D", "y.txt");
+    shows(second, "E", "D:\\q\\f.txt");
+    // Analysing D again fills D's page and leaves E's alone.
+    f.choose("D");
+    f.click(f.w->btnAnal);
+    QCOMPARE(f.main->folderResultPage(), first);
+    shows(first, "D", "y.txt");
+    shows(second, "E", "D:\\q\\f.txt");
+    QCOMPARE(boxes.texts, (QStringList{"D", "D", "E", "D"}));
 }
 
 void TestFolderWindow::searchFilterDoesNotNarrowAnalysis() {
     Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     // A keyword search leaves its filter on the browser's dataset.
-    f.main->ADOTable1->setFilter("path", "*y.txt*");
-    f.main->ADOTable1->setFiltered(true);
+    f.main->browserDataset().setFilter("path", "*y.txt*");
+    f.main->browserDataset().setFiltered(true);
     f.click(f.w->btnAnal);
     QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DFolders").toInt(), 2);
 }
@@ -238,12 +255,12 @@ void TestFolderWindow::cancelWhileWritingKeepsPartialTable() {
     // The new table stays with what was written before the cancel: nothing here.
     QVERIFY(f.main->catalog().hasTable("DFolders"));
     QCOMPARE(f.scalar("SELECT count(*) FROM DFolders").toInt(), 0);
-    QVERIFY(f.main->ADOTable3->isOpen());
-    QCOMPARE(f.main->ADOTable3->tableName(), QStringLiteral("DFolders"));
+    QVERIFY(f.folders().isOpen());
+    QCOMPARE(f.folders().tableName(), QStringLiteral("DFolders"));
     // No completion: the result grid stays detached.
-    QCOMPARE(f.main->FF->Grid2->model(), nullptr);
-    QCOMPARE(spoken(f.main->StatusPanel0), QStringLiteral("状態: 登録中断：..."));
-    QCOMPARE(spoken(f.main->StatusPanel1Text), QStringLiteral("進行状況"));
+    QCOMPARE(f.main->folderResultPage()->Grid2->model(), nullptr);
+    QCOMPARE(spoken(f.main->statusPanel(0)), QStringLiteral("状態: 登録中断：..."));
+    QCOMPARE(spoken(progressPanel(*f.main)->widget(0)), QStringLiteral("進行状況"));
 }
 
 void TestFolderWindow::secondStartIsRefusedWhileBusy() {
@@ -279,7 +296,7 @@ void TestFolderWindow::failedModelSearchForbidsRegistration() {
     Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     f.click(f.w->btnAnal);
-    f.main->ADOTable3->close();
+    f.folders().close();
     f.main->catalog().exec("DROP TABLE DFolders");
     f.click(f.w->btnModel);
     QCOMPARE(boxes.texts.size(), 2); // the disk name, then the error
@@ -302,7 +319,8 @@ void TestFolderWindow::modelSearchDeleteAndRegister() {
     QCOMPARE(f.w->ListBox2->currentIndex().row(), 0);
     QCOMPARE(f.main->statusText(0), QStringLiteral(" フォルダー検出終了 "));
     QCOMPARE(f.main->currentDockTab(), QStringLiteral("テーブルの切り替え"));
-    QCOMPARE(f.main->FF->Grid2->model()->rowCount(), 6); // attached again, unfiltered
+    QCOMPARE(f.main->folderResultPage()->Grid2->model()->rowCount(),
+             6); // attached again, unfiltered
 
     // Removing with nothing ticked changes nothing but the count.
     f.click(f.w->btnDelete);
@@ -323,14 +341,14 @@ void TestFolderWindow::modelSearchDeleteAndRegister() {
              QVariant("0QX-100,1QX-300,2QX-a"));
     QCOMPARE(f.pagesCaptioned("DModel"), 1);
     QCOMPARE(f.currentPage(), QStringLiteral("DModel"));
-    QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 3);
+    QCOMPARE(f.main->modelPage()->Grid1->model()->rowCount(), 3);
 
     // Registering again replaces the rows and reuses the page.
     QVERIFY(f.w->candidates()->removeRow(0));
     f.click(f.w->btnModelReg);
     QCOMPARE(f.pagesCaptioned("DModel"), 1);
     QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DModel").toInt(), 2);
-    QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 2);
+    QCOMPARE(f.main->modelPage()->Grid1->model()->rowCount(), 2);
 }
 
 // Folder names of a Linux disk are whole pieces: a backslash inside one
@@ -365,8 +383,8 @@ void TestFolderWindow::cancelledModelSearchShowsWholeTable() {
     QVERIFY(!f.main->progressShown());
     QVERIFY(!f.main->GetCancel());
     QCOMPARE(f.main->currentDockTab(), QStringLiteral("テーブルの切り替え"));
-    QCOMPARE(f.main->FF->Grid2->model()->rowCount(), 40);
-    QVERIFY(!f.main->ADOTable3->isFiltered());
+    QCOMPARE(f.main->folderResultPage()->Grid2->model()->rowCount(), 40);
+    QVERIFY(!f.folders().isFiltered());
     QVERIFY(f.w->btnModel->isEnabled());
 }
 
@@ -383,7 +401,7 @@ void TestFolderWindow::cancelledModelRegistration() {
 
     // The second registration lets go of the shown table, then is cancelled
     // before its first name: the table is made anew and stays empty.
-    onceOn(f.main->ADOTable6.get(), &TableDataset::reset, [&] {
+    onceOn(f.main->modelPage()->dataset(), &TableDataset::reset, [&] {
         QVERIFY(!f.w->btnModel->isEnabled());
         f.click(f.w->btnCancel);
     });
@@ -395,7 +413,7 @@ void TestFolderWindow::cancelledModelRegistration() {
     QVERIFY(!f.main->GetCancel());
     QVERIFY(f.w->btnModelReg->isEnabled());
     QCOMPARE(f.currentPage(), QStringLiteral("DModel"));
-    QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 0);
+    QCOMPARE(f.main->modelPage()->Grid1->model()->rowCount(), 0);
     QCOMPARE(f.candidates().size(), 3); // the list stays for another try
 }
 
@@ -404,8 +422,8 @@ void TestFolderWindow::gridEditDuringAnalysisIsRefused() {
     MessageBoxAnswerer boxes;
     f.whenProgressShows([&] {
         // An edit typed into the browser's grid while the analysis writes.
-        QAbstractItemModel* m = f.main->MF->DBGrid1->model();
-        const int path = f.main->ADOTable1->fieldIndex("Path");
+        QAbstractItemModel* m = f.main->browserPage()->DBGrid1->model();
+        const int path = f.main->browserDataset().fieldIndex("Path");
         QVERIFY(!m->setData(m->index(0, path), "D:\\edited.txt", Qt::EditRole));
     });
     f.click(f.w->btnAnal);
@@ -433,17 +451,18 @@ void TestFolderWindow::modelCreateAcceptsDiskOrTableName() {
     f.main->catalog().exec("INSERT INTO DModel VALUES (0, 'D', 'QX-9')");
     f.main->QXModelCreate("D");
     QCOMPARE(f.pagesCaptioned("DModel"), 1);
-    TfrmDispQXModel* page = f.main->QXModel;
+    TfrmDispQXModel* page = f.main->modelPage();
     QCOMPARE(page->Grid1->model()->rowCount(), 1);
     f.main->QXModelCreate("DModel");
     QCOMPARE(f.pagesCaptioned("DModel"), 1);
-    QCOMPARE(f.main->QXModel.data(), page);
+    QCOMPARE(f.main->modelPage(), page);
     QCOMPARE(f.currentPage(), QStringLiteral("DModel"));
 
     // A model table that does not exist: an empty page under its name.
     f.main->QXModelCreate("E");
     QCOMPARE(f.pagesCaptioned("EModel"), 1);
-    QCOMPARE(f.main->QXModel->Grid1->model()->rowCount(), 0);
+    QCOMPARE(f.main->modelPage()->Grid1->model()->rowCount(), 0);
+    QCOMPARE(page->Grid1->model()->rowCount(), 1); // D's page keeps D's rows
     // Showing D again uses D's own page and leaves E's caption alone.
     f.main->QXModelCreate("D");
     QCOMPARE(f.pagesCaptioned("EModel"), 1);
@@ -456,7 +475,7 @@ void TestFolderWindow::resultWindowPanes() {
     Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
     f.click(f.w->btnAnal);
-    TfrmDispAnal* r = f.main->FF;
+    TfrmDispAnal* r = f.main->folderResultPage();
     r->resize(800, 601);
     QCOMPARE(r->BottomPanel->geometry(), QRect(0, 401, 800, 200));
     QCOMPARE(r->TreeView1->geometry(), QRect(600, 0, 200, 401));
@@ -465,11 +484,11 @@ void TestFolderWindow::resultWindowPanes() {
     QCOMPARE(r->ListBox3->count(), 0);
 
     // setTable fits with 30, GridFit with 50.
-    r->setTable(f.main->ADOTable3.get(), f.main->DataSource3);
+    r->setTable(&r->ownTable()->dataset(), r->ownTable()->source());
     const int narrow = r->Grid2->columnWidth(6);
     r->GridFit();
     QCOMPARE(r->Grid2->columnWidth(6), narrow + 20);
-    QCOMPARE(r->DBAdvGlowNavigator2->dataSource(), f.main->DataSource3);
+    QCOMPARE(r->DBAdvGlowNavigator2->dataSource(), r->ownTable()->source());
 }
 
 QTEST_MAIN(TestFolderWindow)

@@ -29,7 +29,7 @@ struct Fixture {
         QDir(folder.path()).mkdir("sub");
         app.start();
         // A window of its own, as when it floats out of the dock area.
-        window = std::make_unique<TfrmProject>(*app.main, nullptr);
+        window = std::make_unique<TfrmProject>();
         w = window.get();
         w->setFolder(folder.path());
         w->show();

@@ -37,7 +37,7 @@ private:
     void start(const QList<std::pair<QString, QStringList>>& disks);
     void search(const QString& keyword, const QString& disk = {});
     [[nodiscard]] TSearchFrm* frm() const { return m_app->main->forms().SearchFrm; }
-    [[nodiscard]] QString count() const { return m_app->main->MF->lblrecord->text(); }
+    [[nodiscard]] QString count() const { return m_app->main->browserPage()->lblrecord->text(); }
     [[nodiscard]] QString activePage() const {
         return m_app->main->pager()->tabText(m_app->main->pager()->currentIndex());
     }
@@ -83,11 +83,11 @@ void TestSearch::searchFiltersOneDisk() {
     search(QStringLiteral("abc"), QStringLiteral("D"));
     TMainForm& m = *m_app->main;
     QCOMPARE(m_boxes->texts, QStringList{"検索終了"});
-    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("D"));
-    QCOMPARE(m.ADOTable1->filterText(), QStringLiteral("path like '*abc*'"));
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D"));
+    QCOMPARE(m.browserDataset().tableName(), QStringLiteral("D"));
+    QCOMPARE(m.browserDataset().filterText(), QStringLiteral("path like '*abc*'"));
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D"));
     QCOMPARE(count(), QStringLiteral("レコード数: 3"));
-    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 3);
+    QCOMPARE(m.browserPage()->DBGrid1->model()->rowCount(), 3);
     QCOMPARE(activePage(), QStringLiteral("D"));
     QVERIFY(QRegularExpression(QStringLiteral("^ 検索終了：\\.\\.\\. Errusped Time\\(sec\\) = "
                                               "[0-9]+(\\.[0-9]+)?$"))
@@ -99,7 +99,7 @@ void TestSearch::searchFiltersOneDisk() {
 
     // A quote in the keyword is doubled in the filter and matches literally.
     search(QStringLiteral("O'Neil"), QStringLiteral("D"));
-    QCOMPARE(m.ADOTable1->filterText(), QStringLiteral("path like '*O''Neil*'"));
+    QCOMPARE(m.browserDataset().filterText(), QStringLiteral("path like '*O''Neil*'"));
     QCOMPARE(count(), QStringLiteral("レコード数: 1"));
 }
 
@@ -114,17 +114,17 @@ void TestSearch::searchClearAndSwitch() {
 
     // The filter stays on the browser's dataset when another disk is shown.
     pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("E"));
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("E"));
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("E"));
     QCOMPARE(count(), QStringLiteral("レコード数: 1"));
-    QCOMPARE(m.ADOTable1->fieldText(QStringLiteral("Path")),
+    QCOMPARE(m.browserDataset().fieldText(QStringLiteral("Path")),
              QStringLiteral("/media/user/E/abc.txt"));
 
     // Clear shows every record of what the browser holds and empties panel 0.
     QTest::mouseClick(frm()->btnClear, Qt::LeftButton);
     QCOMPARE(count(), QStringLiteral("レコード数: 2"));
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("E"));
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("E"));
     QVERIFY(m.statusText(0).isEmpty());
-    QVERIFY(!m.ADOTable1->isFiltered());
+    QVERIFY(!m.browserDataset().isFiltered());
     QCOMPARE(m.currentDockTab(), QStringLiteral("検索"));
 }
 
@@ -133,13 +133,13 @@ void TestSearch::emptyKeywordDoesNothing() {
     search(QString(), QStringLiteral("E"));
     QVERIFY(m_boxes->texts.isEmpty());
     QVERIFY(m_app->main->statusText(0).isEmpty());
-    QCOMPARE(m_app->main->MF->windowTitle(), QStringLiteral("D"));
-    QVERIFY(!m_app->main->ADOTable1->isFiltered());
+    QCOMPARE(m_app->main->browserPage()->windowTitle(), QStringLiteral("D"));
+    QVERIFY(!m_app->main->browserDataset().isFiltered());
 }
 
 void TestSearch::noDiskChosen() {
     start({});
-    QVERIFY(m_app->main->MF.isNull());
+    QVERIFY(m_app->main->browserPage() == nullptr);
     search(QStringLiteral("abc"));
     QTRY_COMPARE(m_boxes->texts, QStringList{"HDDを選択してください。"});
     frm()->rdAll->click();
@@ -173,13 +173,13 @@ void TestSearch::searchAllDisks() {
                                           {3, "D2", "/b/kw/1"},
                                           {4, "D2", "/b/c kw"}}));
     QVERIFY(m.findPage(QStringLiteral("AllHDDSearch")) != nullptr);
-    QCOMPARE(m.MF2->windowTitle(), QStringLiteral("AllHDDSearch"));
-    QCOMPARE(m.pager()->currentWidget(), m.MF2.data());
-    QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 5);
-    QCOMPARE(m.MF2->lblrecord->text(), QStringLiteral("レコード数: 5"));
+    QCOMPARE(m.searchResultPage()->windowTitle(), QStringLiteral("AllHDDSearch"));
+    QCOMPARE(m.pager()->currentWidget(), m.searchResultPage());
+    QCOMPARE(m.searchResultPage()->DBGrid1->model()->rowCount(), 5);
+    QCOMPARE(m.searchResultPage()->lblrecord->text(), QStringLiteral("レコード数: 5"));
     // The disk browser is not touched.
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D1"));
-    QVERIFY(!m.ADOTable1->isFiltered());
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D1"));
+    QVERIFY(!m.browserDataset().isFiltered());
 
     // A second search adds a page; the table holds only the newest rows.
     search(QStringLiteral("x"));
@@ -187,9 +187,9 @@ void TestSearch::searchAllDisks() {
     for (int i = 0; i < m.pager()->count(); ++i)
         pages += m.pager()->tabText(i) == QStringLiteral("AllHDDSearch") ? 1 : 0;
     QCOMPARE(pages, 2);
-    QCOMPARE(m.pager()->currentWidget(), m.MF2.data());
+    QCOMPARE(m.pager()->currentWidget(), m.searchResultPage());
     QCOMPARE(rows(), (QList<QVariantList>{{0, "D1", "/a/x"}}));
-    QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(m.searchResultPage()->DBGrid1->model()->rowCount(), 1);
     QVERIFY(!m.catalog().inTransaction());
 }
 
@@ -242,31 +242,32 @@ void TestSearch::searchWithoutMatchSaysSoInThePage() {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         return a != nullptr ? a->text(QAccessible::Name) : QString();
     };
-    QVERIFY(!m.MF->lblNoMatch->isVisibleTo(m.MF)); // a whole disk is no search result
+    QVERIFY(!m.browserPage()->lblNoMatch->isVisibleTo(
+        m.browserPage())); // a whole disk is no search result
     search(QStringLiteral("nowhere"), QStringLiteral("D"));
     QCOMPARE(m_boxes->texts, QStringList{"検索終了"});
     QCOMPARE(count(), QStringLiteral("レコード数: 0"));
     QCOMPARE(activePage(), QStringLiteral("D"));
-    QVERIFY(m.MF->lblNoMatch->isVisible());
-    QCOMPARE(m.MF->lblNoMatch->text(), none);
-    QCOMPARE(spoken(m.MF->lblNoMatch), none);
+    QVERIFY(m.browserPage()->lblNoMatch->isVisible());
+    QCOMPARE(m.browserPage()->lblNoMatch->text(), none);
+    QCOMPARE(spoken(m.browserPage()->lblNoMatch), none);
 
     search(QStringLiteral("abc"), QStringLiteral("D"));
-    QVERIFY(!m.MF->lblNoMatch->isVisible());
+    QVERIFY(!m.browserPage()->lblNoMatch->isVisible());
     search(QStringLiteral("nowhere"), QStringLiteral("D"));
     QTest::mouseClick(frm()->btnClear, Qt::LeftButton);
-    QVERIFY(!m.MF->lblNoMatch->isVisible());
+    QVERIFY(!m.browserPage()->lblNoMatch->isVisible());
     QCOMPARE(count(), QStringLiteral("レコード数: 5"));
 
     // All disks: the result page says it too.
     frm()->rdAll->click();
     search(QStringLiteral("nowhere"));
     QCOMPARE(m_boxes->texts.size(), 4);
-    QCOMPARE(m.pager()->currentWidget(), m.MF2.data());
-    QVERIFY(m.MF2->lblNoMatch->isVisible());
-    QCOMPARE(spoken(m.MF2->lblNoMatch), none);
+    QCOMPARE(m.pager()->currentWidget(), m.searchResultPage());
+    QVERIFY(m.searchResultPage()->lblNoMatch->isVisible());
+    QCOMPARE(spoken(m.searchResultPage()->lblNoMatch), none);
     search(QStringLiteral("abc"));
-    QVERIFY(!m.MF2->lblNoMatch->isVisible());
+    QVERIFY(!m.searchResultPage()->lblNoMatch->isVisible());
 }
 
 void TestSearch::pickingADiskOnlyShowsItsPage() {
@@ -278,8 +279,8 @@ void TestSearch::pickingADiskOnlyShowsItsPage() {
     QCOMPARE(activePage(), QStringLiteral("D"));
     pickEntry(frm()->TableCombo, QStringLiteral("E"));
     QCOMPARE(activePage(), QStringLiteral("E"));
-    QVERIFY(!m.ADOTable1->isFiltered());
-    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("E"));
+    QVERIFY(!m.browserDataset().isFiltered());
+    QCOMPARE(m.browserDataset().tableName(), QStringLiteral("E"));
     QVERIFY(m_boxes->texts.isEmpty());
 }
 
@@ -295,9 +296,9 @@ void TestSearch::errorRestoresCursorAndPanel() {
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(m.statusText(0).isEmpty());
     // The browser keeps showing what it showed.
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D"));
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D"));
     QCOMPARE(count(), QStringLiteral("レコード数: 5"));
-    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 5);
+    QCOMPARE(m.browserPage()->DBGrid1->model()->rowCount(), 5);
 
     frm()->rdAll->click();
     search(QStringLiteral("abc"));

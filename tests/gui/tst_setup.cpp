@@ -223,8 +223,8 @@ void TestSetup::scanAndRegisterAsAUser() {
     const QStringList expected{t + QStringLiteral("/A/noext"), t + QStringLiteral("/A/写真.jpg"),
                                t + QStringLiteral("/B/b's.txt"), t + QStringLiteral("/top.txt")};
     QCOMPARE(listed(main()), expected);
-    QCOMPARE(main().ListBox1->model()->rowCount(), 4);
-    QVERIFY(!main().ListBox1->isHidden());
+    QCOMPARE(main().findChild<QListView*>("ListBox1")->model()->rowCount(), 4);
+    QVERIFY(!main().findChild<QListView*>("ListBox1")->isHidden());
     QCOMPARE(m_boxes->texts, QStringList{QStringLiteral("自動Scanが終了しました")});
     QVERIFY(
         main().statusText(0).startsWith(QStringLiteral(" Total: 4Files   Errusped Time(sec) = ")));
@@ -266,8 +266,8 @@ void TestSetup::scanAndRegisterAsAUser() {
     QCOMPARE(rowCount(QStringLiteral("MyDisk_01")), 8);
     QCOMPARE(rows(QStringLiteral("SELECT MAX(ID) FROM MyDisk_01")).at(0).at(0).toInt(), 7);
     QCOMPARE(main().statusText(2), QStringLiteral("ID = 7"));
-    QCOMPARE(main().ADOTable1->tableName(), QStringLiteral("MyDisk_01"));
-    QCOMPARE(main().ADOTable1->recordCount(), 8);
+    QCOMPARE(main().browserDataset().tableName(), QStringLiteral("MyDisk_01"));
+    QCOMPARE(main().browserDataset().recordCount(), 8);
     QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("MyDisk_01"));
 
     // New mode again replaces the table.
@@ -346,7 +346,7 @@ void TestSetup::cancelStopsTheRegistration() {
     chooseFolder(m_big.path());
     click(setup().OKBtn);
     QCOMPARE(main().detectionList().count(), m_bigCount);
-    onceOn(main().StatusPanel1, &QStackedWidget::currentChanged, [this] {
+    onceOn(progressPanel(main()), &QStackedWidget::currentChanged, [this] {
         click(setup().registBtn);
         click(setup().CancelBtn);
     });
@@ -361,7 +361,7 @@ void TestSetup::cancelStopsTheRegistration() {
     QVERIFY(!main().progressShown());
     // The browser shows the partial table.
     QCOMPARE(main().pager()->tabText(main().pager()->currentIndex()), QStringLiteral("Big"));
-    QCOMPARE(main().ADOTable1->recordCount(), written);
+    QCOMPARE(main().browserDataset().recordCount(), written);
 }
 
 void TestSetup::errorElsewhereKeepsTheRegistrationBusy() {
@@ -369,7 +369,7 @@ void TestSetup::errorElsewhereKeepsTheRegistrationBusy() {
     typeName(QStringLiteral("Big"));
     chooseFolder(m_big.path());
     click(setup().OKBtn);
-    onceOn(main().StatusPanel1, &QStackedWidget::currentChanged, [this] {
+    onceOn(progressPanel(main()), &QStackedWidget::currentChanged, [this] {
         // A handler of another window fails while the registration runs
         // (an edit in the browser, say): the registration stays busy.
         main().guard([] { throw DbError(QStringLiteral("編集できません")); });
@@ -587,7 +587,7 @@ void TestSetup::registrationEndIsReportedWhenListsCannotBeRead() {
         },
         &trap);
     // Armed once the records are being written (on the worker's connection).
-    onceOn(main().StatusPanel1, &QStackedWidget::currentChanged, [&trap] { trap.armed = true; });
+    onceOn(progressPanel(main()), &QStackedWidget::currentChanged, [&trap] { trap.armed = true; });
     m_boxes->onBox = [&](const QString& text) {
         if (!heldThroughTheEnd && text == QStringLiteral("登録終了。"))
             trap.letGo();

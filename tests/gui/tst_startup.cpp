@@ -137,17 +137,17 @@ void TestStartup::catalogues() {
     QCOMPARE(m.pager()->currentIndex(), 0); // "検出経過" stays in front
     if (expectedList.isEmpty()) {
         QCOMPARE(pageTexts(m.pager()), QStringList{QStringLiteral("検出経過")});
-        QVERIFY(m.MF.isNull());
-        QVERIFY(!m.ADOTable1->isOpen());
+        QVERIFY(m.browserPage() == nullptr);
+        QVERIFY(!m.browserDataset().isOpen());
     } else {
         const QString first = expectedList.first();
         QCOMPARE(pageTexts(m.pager()), (QStringList{QStringLiteral("検出経過"), first}));
-        QVERIFY(!m.MF.isNull());
-        QCOMPARE(m.MF->windowTitle(), first);
-        QCOMPARE(m.ADOTable1->tableName(), first);
-        QCOMPARE(m.ADOTable1->currentRow(), 0);
-        QCOMPARE(m.MF->lblrecord->text(), QStringLiteral("レコード数: 3"));
-        QCOMPARE(m.MF->DBEdit1->text(), first);
+        QVERIFY(m.browserPage() != nullptr);
+        QCOMPARE(m.browserPage()->windowTitle(), first);
+        QCOMPARE(m.browserDataset().tableName(), first);
+        QCOMPARE(m.browserDataset().currentRow(), 0);
+        QCOMPARE(m.browserPage()->lblrecord->text(), QStringLiteral("レコード数: 3"));
+        QCOMPARE(m.browserPage()->DBEdit1->text(), first);
     }
 }
 
@@ -181,19 +181,20 @@ void TestStartup::splashAndToolTabs() {
     QCOMPARE(splash.itemText(), QStringLiteral("データベースファイル読み込み中..."));
 
     TMainForm& m = *app.main;
-    QCOMPARE(m.btnDispDock->text(), QStringLiteral("Dockingフォームの表示"));
-    QCOMPARE(m.btnquit->text(), QStringLiteral("終了"));
+    QCOMPARE(m.findChild<QToolButton*>("btnDispDock")->text(),
+             QStringLiteral("Dockingフォームの表示"));
+    QCOMPARE(m.findChild<QPushButton*>("btnquit")->text(), QStringLiteral("終了"));
     QStringList menu;
-    for (const QAction* a : m.DispDockMenu->actions())
+    for (const QAction* a : m.findChild<QMenu*>("DispDockMenu")->actions())
         menu.append(a->text());
     QCOMPARE(
         menu.mid(0, 4),
         (QStringList{QStringLiteral("自動登録表示"), QStringLiteral("検索表示"),
                      QStringLiteral("テーブル切り替え表示"), QStringLiteral("テーブル削除表示")}));
     QCOMPARE(m.pager()->tabText(0), QStringLiteral("検出経過"));
-    QCOMPARE(m.StatusPanel0->width(), 400);
-    QCOMPARE(m.StatusPanel1->width(), 300);
-    QCOMPARE(m.StatusPanel2->width(), 130);
+    QCOMPARE(m.statusPanel(0)->width(), 400);
+    QCOMPARE(m.statusPanel(1)->width(), 300);
+    QCOMPARE(m.statusPanel(2)->width(), 130);
     QVERIFY(!m.progressShown());
 }
 
@@ -229,14 +230,14 @@ void TestStartup::dockMenuHandsTheDiskList() {
     QVERIFY(searchDock != nullptr);
     searchDock->setFloating(true);
 
-    m.DispDockMenu->actions().at(1)->trigger();
+    m.findChild<QMenu*>("DispDockMenu")->actions().at(1)->trigger();
     QVERIFY(!searchDock->isFloating());
     QCOMPARE(comboItems(search->TableCombo), QStringList{QStringLiteral("Disk1")});
-    m.DispDockMenu->actions().at(3)->trigger();
+    m.findChild<QMenu*>("DispDockMenu")->actions().at(3)->trigger();
     QCOMPARE(del->TableCombo->count(), 0);
     auto* folder = m.forms().frmFolderAnal;
     folder->cmbHDDName->clear();
-    m.DispDockMenu->actions().at(4)->trigger();
+    m.findChild<QMenu*>("DispDockMenu")->actions().at(4)->trigger();
     QCOMPARE(comboItems(folder->cmbHDDName), QStringList{QStringLiteral("Disk1")});
     QCOMPARE(m.dockTabTexts(), ToolTabs);
 }
@@ -298,7 +299,7 @@ void TestStartup::closeCompactsAndKeepsEveryRow() {
     MessageBoxAnswerer boxes;
     app.start();
     if (quitButton)
-        QTest::mouseClick(app.main->btnquit, Qt::LeftButton);
+        QTest::mouseClick(app.main->findChild<QPushButton*>("btnquit"), Qt::LeftButton);
     else
         app.main->close();
     QVERIFY(!app.main->isVisible());
@@ -336,7 +337,7 @@ void TestStartup::compactionFailureReportsAndStillCloses() {
         QVERIFY(QDir(app.dir.path()).mkpath(QStringLiteral("temp.mdb/inside")));
     MessageBoxAnswerer boxes;
     app.start();
-    app.main->ADOConnection1.disconnect(); // every handle closed: the hash is the file's
+    app.main->catalog().disconnect(); // every handle closed: the hash is the file's
     const QByteArray before = fileHash(app.catalogPath());
     std::unique_ptr<CatalogFiller> other;
     if (!tempIsAFolder) {
@@ -374,7 +375,7 @@ void TestStartup::closeDuringAnOperationWaitsForIt() {
         t.start();
         while (!m.GetCancel() && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        stillOpenInside = m.isVisible() && m.ADOTable1->isOpen();
+        stillOpenInside = m.isVisible() && m.browserDataset().isOpen();
         m.clearCancel();
     });
     QVERIFY(stillOpenInside);

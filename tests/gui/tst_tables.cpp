@@ -99,11 +99,11 @@ void TestTables::switchShowsTheDisk() {
     m.TableChange(QStringLiteral("D1"));    // ... while the browser shows D1
     m.pager()->setCurrentIndex(0);
     pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("D2"));
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D2"));
-    QCOMPARE(m.MF->lblrecord->text(), QStringLiteral("レコード数: 2"));
-    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("D2"));
-    QCOMPARE(m.ADOTable1->currentRow(), 0);
-    QCOMPARE(m.ADOTable1->fieldValue(QStringLiteral("ID")).toInt(), 0); // ordered by ID
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D2"));
+    QCOMPARE(m.browserPage()->lblrecord->text(), QStringLiteral("レコード数: 2"));
+    QCOMPARE(m.browserDataset().tableName(), QStringLiteral("D2"));
+    QCOMPARE(m.browserDataset().currentRow(), 0);
+    QCOMPARE(m.browserDataset().fieldValue(QStringLiteral("ID")).toInt(), 0); // ordered by ID
     QCOMPARE(activePage(), QStringLiteral("D2"));
     QCOMPARE(m.currentDockTab(), QStringLiteral("テーブルの切り替え"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -118,11 +118,11 @@ void TestTables::switchKeepsOtherPages() {
     s->rdAll->click();
     QTest::keyClicks(s->edtSearch, QStringLiteral("f1"));
     QTest::mouseClick(s->btnSearch, Qt::LeftButton);
-    QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(m.searchResultPage()->DBGrid1->model()->rowCount(), 2);
     pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("D2"));
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D2"));
-    QCOMPARE(m.MF2->DBGrid1->model()->rowCount(), 2);
-    QCOMPARE(m.MF2->DBGrid1->model()->index(0, 3).data().toString(),
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D2"));
+    QCOMPARE(m.searchResultPage()->DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(m.searchResultPage()->DBGrid1->model()->index(0, 3).data().toString(),
              QStringLiteral("/media/user/D1/f1.txt"));
 }
 
@@ -135,9 +135,9 @@ void TestTables::switchToMissingTable() {
     QVERIFY(m_boxes->texts.first().contains(QStringLiteral("D2")));
     QVERIFY(QApplication::overrideCursor() == nullptr);
     // The browser still shows what it showed.
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D1"));
-    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("D1"));
-    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D1"));
+    QCOMPARE(m.browserDataset().tableName(), QStringLiteral("D1"));
+    QCOMPARE(m.browserPage()->DBGrid1->model()->rowCount(), 1);
 }
 
 void TestTables::deleteFirstOfThree() {
@@ -147,9 +147,9 @@ void TestTables::deleteFirstOfThree() {
     QCOMPARE(m_boxes->texts, QStringList{"D1を削除します。よろしいですか？"});
     QCOMPARE(m.catalog().tableNames(), (QStringList{"D1Folders", "D1Model", "D2", "D3"}));
     QCOMPARE(m.tableList(), (QStringList{"D2", "D3"}));
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D2"));
-    QCOMPARE(m.ADOTable1->tableName(), QStringLiteral("D2"));
-    QCOMPARE(m.MF->lblrecord->text(), QStringLiteral("レコード数: 2"));
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D2"));
+    QCOMPARE(m.browserDataset().tableName(), QStringLiteral("D2"));
+    QCOMPARE(m.browserPage()->lblrecord->text(), QStringLiteral("レコード数: 2"));
     for (const QStringList& l : allLists())
         QCOMPARE(l, (QStringList{"D2", "D3"}));
     QCOMPARE(m.forms().frmDeletetable->TableCombo->currentIndex(), 0);
@@ -165,7 +165,7 @@ void TestTables::deleteOnlyDisk() {
     QVERIFY(m.findPage(QStringLiteral("D1")) != nullptr);
     deleteDisk(QStringLiteral("D1"));
     QVERIFY(m.catalog().tableNames().isEmpty());
-    QTRY_VERIFY(m.MF.isNull());
+    QTRY_VERIFY(m.browserPage() == nullptr);
     QVERIFY(m.findPage(QStringLiteral("D1")) == nullptr);
     for (const QStringList& l : allLists())
         QVERIFY(l.isEmpty());
@@ -187,8 +187,8 @@ void TestTables::cancelChangesNothing() {
     QCOMPARE(m.tableList(), (QStringList{"D1", "D2", "D3"}));
     QCOMPARE(comboEntries(m.forms().SearchFrm->TableCombo), (QStringList{"D1", "D2", "D3"}));
     QCOMPARE(m.forms().frmDeletetable->TableCombo->currentText(), QStringLiteral("D2"));
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D1"));
-    QVERIFY(m.ADOTable1->isOpen());
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D1"));
+    QVERIFY(m.browserDataset().isOpen());
     QVERIFY(!m.catalog().inTransaction());
     QCOMPARE(m.currentDockTab(), QStringLiteral("テーブルの削除"));
 }
@@ -220,8 +220,8 @@ void TestTables::goneOrDifferentCase() {
     QCOMPARE(m.tableList(), QStringList{"D2"});
     for (const QStringList& l : allLists())
         QCOMPARE(l, QStringList{"D2"});
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D2"));
-    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D2"));
+    QCOMPARE(m.browserPage()->DBGrid1->model()->rowCount(), 2);
 }
 
 // A drop that fails leaves the disk listed and shown.
@@ -244,9 +244,9 @@ void TestTables::failingDropKeepsDisk() {
     QCOMPARE(m.tableList(), (QStringList{"D1", "D2"}));
     for (const QStringList& l : allLists())
         QCOMPARE(l, (QStringList{"D1", "D2"}));
-    QCOMPARE(m.MF->windowTitle(), QStringLiteral("D1"));
-    QVERIFY(m.ADOTable1->isOpen());
-    QCOMPARE(m.MF->DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D1"));
+    QVERIFY(m.browserDataset().isOpen());
+    QCOMPARE(m.browserPage()->DBGrid1->model()->rowCount(), 1);
     QVERIFY(!m.catalog().inTransaction());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QCOMPARE(m.currentDockTab(), QStringLiteral("テーブルの削除"));
