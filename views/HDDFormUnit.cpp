@@ -4,11 +4,14 @@
 
 #include "app/Main.h"
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
 #include "db/TableModel.h"
+#include "ops/DiskFacts.h"
 #include "scan/FileNameCodec.h"
 #include "scan/Volumes.h"
+#include "views/DiskFactsText.h"
 #include "views/FileOpener.h"
 #include "views/RecordBinder.h"
 
@@ -130,8 +133,13 @@ void TformHDD::buildLayout() {
     DriveCombo->setAccessibleDescription(QStringLiteral("実際に接続しているドライブ"));
     auto* driveLabel = new QLabel(QStringLiteral("実際に接続しているドライブ:"), UpperPanel);
     driveLabel->setBuddy(DriveCombo);
+    lblDiskFacts = new QLabel(UpperPanel);
+    lblDiskFacts->setObjectName(QStringLiteral("lblDiskFacts"));
+    lblDiskFacts->hide();
     auto* bottomRow = new QHBoxLayout;
     bottomRow->addWidget(lblrecord);
+    bottomRow->addSpacing(16);
+    bottomRow->addWidget(lblDiskFacts);
     bottomRow->addStretch(1);
     bottomRow->addWidget(driveLabel);
     bottomRow->addWidget(DriveCombo);
@@ -178,6 +186,10 @@ void TformHDD::buildLayout() {
             DBNavigator1->followGrid(index.row());
         DBGrid1DblClick();
     });
+    connect(DriveCombo, &QComboBox::activated, this, [this] {
+        if (FADOTbl != nullptr)
+            m_driveChosenFor = FADOTbl->tableName();
+    });
     connect(DriveCombo, &QComboBox::activated, this, &TformHDD::DriveComboChange);
     connect(DBNavigator1, &DBNavigator::actionDone, this, &TformHDD::onNavigated);
     connect(m_binder, &RecordBinder::edited, DBNavigator1, &DBNavigator::updateButtons);
@@ -213,6 +225,7 @@ void TformHDD::setTable(TableDataset* D, TableModel* S) {
         connect(D, &TableDataset::reset, this, &TformHDD::updateCount),
         connect(D, &TableDataset::rowsAppended, this, &TformHDD::updateCount),
         connect(D, &TableDataset::rowRemoved, this, &TformHDD::updateCount),
+        connect(D, &TableDataset::reset, this, &TformHDD::showDiskFacts),
     };
     D->open();
     if (DBGrid1->model() != S)
@@ -223,6 +236,7 @@ void TformHDD::setTable(TableDataset* D, TableModel* S) {
     D->first();
     DBNavigator1->setGrid(DBGrid1);
     updateCount();
+    showDiskFacts();
     SGridAutoFit(DBGrid1, D);
 }
 
@@ -343,18 +357,77 @@ QString TformHDD::reRootedPath(const QString& path, const QString& driveName, co
     return root.endsWith(u'/') ? root + rest : root + u'/' + rest;
 }
 
+QString TformHDD::mountedRootOf(const DiskFacts& facts) const {
+    // Among clones of the disk, the one mounted where the record was read.
+    const QString stored = FADOTbl != nullptr && FADOTbl->isOpen() && FADOTbl->currentRow() >= 0 &&
+                                   FADOTbl->fieldIndex(QStringLiteral("DRIVEName")) >= 0
+                               ? FADOTbl->fieldText(QStringLiteral("DRIVEName"))
+                               : QString();
+    return findDiskVolume(facts, mountedIdentities(mountedVolumes(), m_main.options().deviceLinks),
+                          stored);
+}
+
+void TformHDD::showDiskFacts() {
+    const bool disk = FADOTbl != nullptr && FADOTbl->isOpen() &&
+                      classifyTableName(FADOTbl->tableName()) == TableKind::Disk;
+    // The all-disk result holds many disks: each row's is looked up when it is opened.
+    lblDiskFacts->setVisible(disk);
+    if (!disk)
+        return;
+    const QString table = FADOTbl->tableName();
+    if (!sameTableName(table, m_factsShownFor)) {
+        m_factsShownFor = table;
+        m_driveChosenFor.clear();
+    }
+    const std::optional<DiskFacts> facts = DiskFactsTable(m_main.catalog()).read(table);
+    QString root;
+    if (facts) {
+        root = mountedRootOf(*facts);
+        if (!root.isEmpty() && !sameTableName(m_driveChosenFor, table)) {
+            DriveCombo->refresh();
+            DriveCombo->selectRoot(root);
+        }
+    }
+    lblDiskFacts->setText(DiskFactsText::summary(facts, root));
+    const QString details = DiskFactsText::details(facts, root);
+    lblDiskFacts->setToolTip(details);
+    lblDiskFacts->setAccessibleDescription(details);
+}
+
 void TformHDD::DBGrid1DblClick() {
     m_main.guard([this] {
         if (FADOTbl != nullptr && FADOTbl->isOpen() && FADOTbl->currentRow() >= 0) {
             // Folder and model tables hold no files to open; a disk's own
             // folder named "Models" or "Folders2019" does.
-            const TableKind kind = classifyTableName(FADOTbl->tableName());
+            const QString table = FADOTbl->tableName();
+            const TableKind kind = classifyTableName(table);
             if (kind != TableKind::Folder && kind != TableKind::Model) {
                 const QString path = FADOTbl->fieldText(QStringLiteral("Path"));
                 const QString drive = FADOTbl->fieldIndex(QStringLiteral("DRIVEName")) >= 0
                                           ? FADOTbl->fieldText(QStringLiteral("DRIVEName"))
                                           : QString();
-                openFile(reRootedPath(path, drive, DriveCombo->currentData().toString()));
+                QString root = DriveCombo->currentData().toString();
+                // The volume that is the disk, wherever it is mounted now;
+                // a volume the user chose for the disk is taken as it is.
+                const QString disk = kind == TableKind::AllHDDSearch &&
+                                             FADOTbl->fieldIndex(QStringLiteral("HDDName")) >= 0
+                                         ? FADOTbl->fieldText(QStringLiteral("HDDName"))
+                                         : table;
+                const std::optional<DiskFacts> facts =
+                    sameTableName(m_driveChosenFor, table)
+                        ? std::nullopt
+                        : DiskFactsTable(m_main.catalog()).read(disk);
+                if (facts && facts->identifiable()) {
+                    root = mountedRootOf(*facts);
+                    if (kind == TableKind::Disk)
+                        showDiskFacts();
+                    if (root.isEmpty()) {
+                        m_main.warning(DiskFactsText::connectRequest(*facts));
+                        m_main.SetDockTab(QStringLiteral("検索"));
+                        return;
+                    }
+                }
+                openFile(reRootedPath(path, drive, root));
             }
         }
         m_main.SetDockTab(QStringLiteral("検索"));

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
+struct DiskFacts;
 class FileOpener;
 class TMainForm;
 class TableDataset;
@@ -43,6 +44,9 @@ public:
     void DriveComboChange();
     // Fills DriveCombo with the mounted volumes.
     void fillDrives();
+    // The shown disk's facts in lblDiskFacts; DriveCombo moves to the volume
+    // that is the disk, unless the user chose one for this disk.
+    void showDiskFacts();
 
     // The stored path with its stored drive root replaced by root; a path in
     // the old drive-letter form (D:\a\b.txt) is re-rooted likewise. A path
@@ -64,6 +68,8 @@ public:
     QPlainTextEdit* DBMemo1 = nullptr; // Path
     QPlainTextEdit* DBMemo2 = nullptr; // Filename
     QLabel* lblrecord = nullptr;
+    // The disk's volume and registration in one line, all of it in the tooltip.
+    QLabel* lblDiskFacts = nullptr;
     // "該当するファイルはありません。" over the grid while a search result is empty.
     QLabel* lblNoMatch = nullptr;
     DriveComboBox* DriveCombo = nullptr;
@@ -79,6 +85,8 @@ private:
     void onNavigated(DBNavigator::Button button);
     void openFile(const QString& path);
     [[nodiscard]] int gridViewportHeight(const QTableView* G) const;
+    // Root of the mounted volume that is the disk; empty when none is.
+    [[nodiscard]] QString mountedRootOf(const DiskFacts& facts) const;
 
     TMainForm& m_main;
     TableDataset* FADOTbl = nullptr;
@@ -86,4 +94,6 @@ private:
     RecordBinder* m_binder = nullptr;
     FileOpener* m_opener = nullptr;
     QList<QMetaObject::Connection> m_countConnections;
+    QString m_factsShownFor;  // the table whose facts are shown
+    QString m_driveChosenFor; // the table the user chose DriveCombo's volume for
 };
