@@ -52,6 +52,9 @@ VolumeIdentity identifyVolume(const VolumeInfo& volume, const QString& linksFold
         const QByteArray links = encodeFileName(linksFolder);
         id.uuid = linkTo(links + "/by-uuid", dev.st_rdev).value_or(QString());
         id.label = linkTo(links + "/by-label", dev.st_rdev);
+    } else if (!remote) {
+        // Nothing but a block device carries a label.
+        id.label = QString();
     }
 
     struct statfs fs {};
