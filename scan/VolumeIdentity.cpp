@@ -57,8 +57,10 @@ VolumeIdentity identifyVolume(const VolumeInfo& volume, const QString& linksFold
         id.label = QString();
     }
 
+    // A share's id says nothing lasting about it: the share is known by its
+    // mount point, as before.
     struct statfs fs {};
-    if (::statfs(root.constData(), &fs) == 0) {
+    if (!remote && ::statfs(root.constData(), &fs) == 0) {
         int words[2] = {};
         static_assert(sizeof fs.f_fsid == sizeof words);
         std::memcpy(words, &fs.f_fsid, sizeof words);

@@ -27,8 +27,8 @@ inline constexpr auto DefaultDeviceLinks = "/dev/disk";
 inline constexpr auto FsidPrefix = "fsid:";
 
 // The identity of a mounted volume. linksFolder holds by-uuid and by-label
-// as udev makes them. A network file system is asked for its id and space
-// only with `askRemote` (a server that went away would block the caller).
+// as udev makes them. A network file system has none; it is asked for its
+// space only with `askRemote` (a server that went away would block the caller).
 [[nodiscard]] VolumeIdentity identifyVolume(const VolumeInfo& volume, const QString& linksFolder,
                                             bool askRemote = true);
 
