@@ -22,7 +22,8 @@ std::unique_ptr<TMainForm> createForms(TMainForm::Options options) {
     f.SetupHDDfrm = static_cast<TSetupHDDfrm*>(hidden(new TSetupHDDfrm(m, m, m, m, &m)));
     f.frmProject = static_cast<TfrmProject*>(hidden(new TfrmProject(&m)));
     f.SearchFrm = static_cast<TSearchFrm*>(hidden(new TSearchFrm(m, m, m, &m)));
-    f.formHDD = static_cast<TformHDD*>(hidden(new TformHDD(m, m, m.options().fileLauncher, &m)));
+    f.formHDD = static_cast<TformHDD*>(
+        hidden(new TformHDD(m, m, m, m.options().fileLauncher, m.options().deviceLinks, &m)));
     f.frmFolderAnal = static_cast<TfrmFolderAnal*>(hidden(new TfrmFolderAnal(m, m, m, &m)));
     f.frmDispAnal = static_cast<TfrmDispAnal*>(hidden(new TfrmDispAnal(m, &m)));
     f.formTableChange = static_cast<TformTableChange*>(hidden(new TformTableChange(m, m, &m)));

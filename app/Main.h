@@ -34,6 +34,7 @@ class QToolButton;
 class QWidget;
 
 class TFilesProcess;
+struct ScanChoices;
 class TSetupHDDfrm;
 class TfrmProject;
 class TSearchFrm;
@@ -81,6 +82,8 @@ public:
         QString fileLauncher = QStringLiteral("xdg-open");
         // Shown in the status bar when start-up ends (a lock taken over).
         QString startupNotice;
+        // Where udev keeps its by-uuid and by-label links to the devices.
+        QString deviceLinks = QStringLiteral("/dev/disk");
     };
 
     explicit TMainForm(Options options, QWidget* parent = nullptr);
@@ -162,6 +165,9 @@ public:
     void DispHDDSQL();
     void AppendHDD();
     void DispAppendHDD();
+    // Marks in every disk list the disks whose registration did not finish
+    // (a tooltip and accessible description; the entries stay the names).
+    void markPartialDisks();
 
     // --- search --------------------------------------------------------------
     void searchFile(const QString& HDD, const QString& text) override;
@@ -298,6 +304,8 @@ private:
     std::unique_ptr<TFilesProcess> FilesProcess1;
     // The scan in progress, fed by FilesProcess1FileProcessCallback.
     class ScanRun* m_scanRun = nullptr;
+    // What START fixed in the set-up window.
+    [[nodiscard]] ScanChoices registeredChoices() const;
     // Whether the registration left a table to show (false when it could not be created).
     bool m_regTableReady = false;
     // Reads the disk tables again into FList and TableCombo. When the

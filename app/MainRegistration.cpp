@@ -5,11 +5,13 @@
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/TableKinds.h"
+#include "ops/DiskFacts.h"
 #include "ops/Registration.h"
 #include "ops/ScanRun.h"
 #include "ops/WorkerHost.h"
 #include "ops/WorkerThread.h"
 #include "views/Deletetable.h"
+#include "views/DiskFactsText.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
 #include "views/SearchFormUnit.h"
@@ -29,7 +31,52 @@ constexpr int ListRetryMs = 2000;
 constexpr auto ListsNotRefreshed =
     "登録したレコードは書き込まれていますが、ディスクの一覧を今は読み直せませんでした。"
     "一覧は読めるようになりしだい更新します。";
+// Keeps the disk's facts in step with one registration: written when its
+// records begin, completed with how it ended.
+class FactsRecorder {
+public:
+    FactsRecorder(Catalog& catalog, const QString& disk, const ScanChoices& choices,
+                  const QString& links, bool append)
+        : m_table(catalog), m_catalog(catalog), m_disk(disk), m_choices(choices), m_links(links),
+          m_append(append) {}
+    void attach(Registration& reg) {
+        reg.setStarted([this] {
+            m_table.started(m_disk,
+                            identifyVolumeOf(DiskFactsTable::scanRootOf(m_choices), m_links),
+                            m_choices, m_append, QStringLiteral(TOBREL_VERSION));
+        });
+    }
+    void ended(Registration::Outcome outcome) {
+        switch (outcome) {
+        case Registration::Outcome::Finished:
+            return m_table.ended(m_disk, QString::fromLatin1(DiskFacts::Finished));
+        case Registration::Outcome::Cancelled:
+            return m_table.ended(m_disk, QString::fromLatin1(DiskFacts::Cancelled));
+        case Registration::Outcome::Failed:
+            return m_table.ended(m_disk, QString::fromLatin1(DiskFacts::Failed));
+        case Registration::Outcome::NotStarted:
+            // A disk of that name that is gone now takes its facts with it.
+            if (!m_append && !m_catalog.hasTable(m_disk))
+                m_table.forget(m_disk);
+            return;
+        }
+    }
+
+private:
+    DiskFactsTable m_table;
+    Catalog& m_catalog;
+    QString m_disk;
+    ScanChoices m_choices;
+    QString m_links;
+    bool m_append;
+};
+
 } // namespace
+
+ScanChoices TMainForm::registeredChoices() const {
+    const TSetupHDDfrm* setup = m_forms.SetupHDDfrm;
+    return {setup->getregistMode(), setup->getDrivename(), setup->getpath(), setup->getFilter()};
+}
 
 void TMainForm::AutoRegistration() {
     TSetupHDDfrm* setup = m_forms.SetupHDDfrm;
@@ -58,9 +105,8 @@ void TMainForm::AutoRegistration() {
     };
     try {
         ListBox1->hide();
-        const ScanChoices choices{setup->getregistMode(), setup->getDrivename(), setup->getpath(),
-                                  setup->getFilter()};
         setup->setRegistFlag(false);
+        const ScanChoices choices = registeredChoices();
         // A count of unreadable folders belongs to the scan that showed it.
         if (statusText(2).startsWith(ScanRun::unreadableStatus(0).chopped(1)))
             setStatusText(2, QString());
@@ -125,6 +171,7 @@ bool TMainForm::rebuildDiskLists(const QString& HDDName) {
     TableCombo->addItems(FList);
     const int last = FList.lastIndexOf(HDDName);
     TableCombo->setCurrentIndex(last >= 0 ? last : (FList.isEmpty() ? -1 : 0));
+    markPartialDisks();
     return true;
 }
 
@@ -133,6 +180,29 @@ void TMainForm::handDiskLists() {
     m_forms.frmDeletetable->setTableList(FList);
     m_forms.SearchFrm->setHDDName(FList);
     m_forms.formTableChange->setTableList(FList);
+    markPartialDisks();
+}
+
+void TMainForm::markPartialDisks() {
+    const QList<DiskFacts> partial = DiskFactsTable(ADOConnection1).partialDisks();
+    const QList<QComboBox*> lists{
+        TableCombo,
+        m_forms.formTableChange != nullptr ? m_forms.formTableChange->TableCombo : nullptr,
+        m_forms.SearchFrm != nullptr ? m_forms.SearchFrm->TableCombo : nullptr,
+        m_forms.frmDeletetable != nullptr ? m_forms.frmDeletetable->TableCombo : nullptr,
+        m_forms.frmFolderAnal != nullptr ? m_forms.frmFolderAnal->cmbHDDName : nullptr};
+    for (QComboBox* combo : lists) {
+        for (int i = 0; combo != nullptr && i < combo->count(); ++i) {
+            const QString name = combo->itemText(i);
+            const auto it = std::find_if(partial.begin(), partial.end(), [&](const DiskFacts& f) {
+                return sameTableName(f.disk, name);
+            });
+            const QVariant note =
+                it == partial.end() ? QVariant() : QVariant(DiskFactsText::partialNote(*it));
+            combo->setItemData(i, note, Qt::ToolTipRole);
+            combo->setItemData(i, note, Qt::AccessibleDescriptionRole);
+        }
+    }
 }
 
 void TMainForm::retryDiskLists() {
@@ -152,11 +222,15 @@ void TMainForm::RegistHDDSQL() {
         ADOTable1->close();
     m_regTableReady = false;
     bool listsRead = true;
+    const ScanChoices choices = registeredChoices();
     runOperation([&](Catalog& catalog, WorkerHost& host) {
         TableDataset table(catalog);
         Registration reg(catalog, host, *m_detection, table);
         reg.setSelectTab([&host, this] { host.onWindow([this] { SetDockTab(SetupTab); }); });
+        FactsRecorder facts(catalog, name, choices, m_options.deviceLinks, false);
+        facts.attach(reg);
         const Registration::Outcome outcome = reg.registNew(name);
+        facts.ended(outcome);
         FTableCount = reg.tableCountBefore();
         m_regTableReady = outcome != Registration::Outcome::NotStarted;
         if (outcome == Registration::Outcome::Finished ||
@@ -210,6 +284,7 @@ void TMainForm::DispHDDSQL() {
         HDDTableCreate(name);
         MF->setRecoreCount(ADOTable1->recordCount());
         MF->setWindowTitle(name);
+        markPartialDisks();
     }
     activatePage(name);
     setup->setCancelFlag(false);
@@ -218,6 +293,7 @@ void TMainForm::DispHDDSQL() {
 void TMainForm::AppendHDD() {
     AdvOfficePager1->setCurrentIndex(0);
     const QString name = m_forms.SetupHDDfrm->getHDDName();
+    const ScanChoices choices = registeredChoices();
     runOperation([&](Catalog& catalog, WorkerHost& host) {
         TableDataset table(catalog);
         Registration reg(catalog, host, *m_detection, table);
@@ -227,7 +303,9 @@ void TMainForm::AppendHDD() {
                 SetDockTab(SetupTab);
             });
         });
-        (void)reg.append(name);
+        FactsRecorder facts(catalog, name, choices, m_options.deviceLinks, true);
+        facts.attach(reg);
+        facts.ended(reg.append(name));
     });
     m_forms.SetupHDDfrm->setCancelFlag(false);
 }
@@ -251,5 +329,6 @@ void TMainForm::DispAppendHDD() {
     MF->Gridfit();
     MF->setRecoreCount(ADOTable1->recordCount());
     MF->setWindowTitle(name);
+    markPartialDisks();
     activatePage(name);
 }

@@ -103,6 +103,7 @@ void TMainForm::FormShow() {
     // The folder analysis window has no other way in: it is the fifth tab.
     dockTool(m_forms.frmFolderAnal);
     m_forms.frmFolderAnal->setHDDName(FList);
+    markPartialDisks();
 
     setSplashProgress(&splash, 100);
     activateWindow();

@@ -96,6 +96,7 @@ void TMainForm::DeleteTable(const QString& HDD) {
         m_forms.frmDeletetable->setTableList(FList);
         m_forms.SearchFrm->setHDDName(FList);
         m_forms.formTableChange->setTableList(FList);
+        markPartialDisks();
     };
     // The browser goes to the first disk left, or closes when none is.
     auto showFirstDisk = [this] {

@@ -25,7 +25,8 @@ void TMainForm::HDDTableCreate(const QString& lst) {
     ADOTable1->setSortById(true);
     ADOTable1->open();
     // An earlier browser stays as a page; MF now names the new one.
-    MF = new TformHDD(*this, *this, m_options.fileLauncher, AdvOfficePager1);
+    MF = new TformHDD(*this, *this, *this, m_options.fileLauncher, m_options.deviceLinks,
+                      AdvOfficePager1);
     MF->setTable(ADOTable1.get(), DataSource1);
     MF->setWindowTitle(lst);
     addPage(MF);
@@ -52,7 +53,8 @@ bool TMainForm::AllHDDTableCreate(const QString& lst) {
         return false;
     }
     // Every search adds one more page with a dataset of its own; earlier ones stay.
-    MF2 = new TformHDD(*this, *this, m_options.fileLauncher, AdvOfficePager1);
+    MF2 = new TformHDD(*this, *this, *this, m_options.fileLauncher, m_options.deviceLinks,
+                       AdvOfficePager1);
     PageTable& table = MF2->ownTable(ADOConnection1);
     table.dataset().setTableName(lst);
     table.dataset().open();

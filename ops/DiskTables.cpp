@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/Transaction.h"
+#include "ops/DiskFacts.h"
 #include "ops/OperationHost.h"
 
 DiskTables::DropResult DiskTables::drop(const QString& HDD,
@@ -18,6 +19,7 @@ DiskTables::DropResult DiskTables::drop(const QString& HDD,
     if (!present) {
         if (beforeDrop)
             beforeDrop();
+        DiskFactsTable(m_catalog).forget(HDD);
         m_host.information(HDD + QString::fromUtf8(MissingText));
         return DropResult::Missing;
     }
@@ -36,6 +38,8 @@ DiskTables::DropResult DiskTables::drop(const QString& HDD,
         Transaction transaction(m_catalog);
         m_catalog.exec(QStringLiteral("DROP TABLE ") + HDD);
         transaction.commit();
+        // Apart from the drop: facts that cannot be cleared must not keep the disk.
+        DiskFactsTable(m_catalog).forget(HDD);
         return DropResult::Dropped;
     } catch (const DbError&) {
         m_host.warning(QString::fromUtf8(FailureText));

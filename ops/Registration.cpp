@@ -297,6 +297,8 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
     m_table.setTableName(HDDName);
     m_table.open();
     qint64 id = m_table.recordCount();
+    if (m_started)
+        m_started();
     startStatus();
     selectTab();
 
@@ -363,6 +365,8 @@ Registration::Outcome Registration::append(const QString& HDDName) {
     // After the largest ID, so that a table with a deleted row can still grow.
     const QVariant largest = m_catalog.scalar(QStringLiteral("SELECT MAX(ID) FROM ") + HDDName);
     qint64 id = largest.isNull() ? 0 : largest.toLongLong() + 1;
+    if (m_started)
+        m_started();
     startStatus();
 
     // The records go through a dataset of this run's own: the browser's

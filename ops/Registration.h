@@ -63,6 +63,8 @@ public:
 
     // Called where the operation selects the set-up window's tab.
     void setSelectTab(std::function<void()> selectTab) { m_selectTab = std::move(selectTab); }
+    // Called once the disk table is open, before the first record is written.
+    void setStarted(std::function<void()> started) { m_started = std::move(started); }
 
     // New registration up to the end of its loop; a cancel or failure is
     // reported here, the completion by completeNew().
@@ -92,6 +94,7 @@ private:
     const DetectionList& m_list;
     TableDataset& m_table;
     std::function<void()> m_selectTab;
+    std::function<void()> m_started;
     OperationStatus m_status{m_host};
     int m_tableCount = 0;
     qint64 m_written = 0;

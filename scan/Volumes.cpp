@@ -34,8 +34,9 @@ QByteArray unescapeOctal(QByteArrayView field) {
     return out;
 }
 
-// udev writes labels with \xNN escapes in /dev/disk/by-label.
-QByteArray unescapeHex(const QByteArray& name) {
+} // namespace
+
+QByteArray unescapeUdevName(const QByteArray& name) {
     QByteArray out;
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x') {
@@ -52,6 +53,8 @@ QByteArray unescapeHex(const QByteArray& name) {
     return out;
 }
 
+namespace {
+
 QHash<dev_t, QString> labelsByDevice() {
     QHash<dev_t, QString> labels;
     const QByteArray dirPath = "/dev/disk/by-label";
@@ -64,7 +67,7 @@ QHash<dev_t, QString> labelsByDevice() {
             continue;
         struct stat st {};
         if (::stat((dirPath + '/' + name).constData(), &st) == 0 && S_ISBLK(st.st_mode))
-            labels.insert(st.st_rdev, decodeFileName(unescapeHex(name)));
+            labels.insert(st.st_rdev, decodeFileName(unescapeUdevName(name)));
     }
     ::closedir(dir);
     return labels;

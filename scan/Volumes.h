@@ -45,5 +45,9 @@ private:
     QStringList m_roots; // longest first
 };
 
+// A name in /dev/disk/by-label or by-uuid as udev writes it, its \xNN
+// escapes (blanks, slashes) undone.
+[[nodiscard]] QByteArray unescapeUdevName(const QByteArray& name);
+
 // One-off form of VolumeResolver::rootOf (reads the mount table each call).
 [[nodiscard]] QString volumeRootOf(const QString& path);

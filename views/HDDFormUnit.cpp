@@ -5,11 +5,15 @@
 #include "views/PageControl.h"
 
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
 #include "db/TableModel.h"
+#include "ops/DiskFacts.h"
 #include "scan/FileNameCodec.h"
 #include "scan/Volumes.h"
+#include "views/DiskFactsText.h"
+#include "views/DiskSource.h"
 #include "views/FileOpener.h"
 #include "views/RecordBinder.h"
 
@@ -61,9 +65,10 @@ constexpr int UpperPanelHeight = 320;
 
 } // namespace
 
-TformHDD::TformHDD(ErrorDisplay& display, PageControl& pages, const QString& fileLauncher,
-                   QWidget* parent)
-    : QWidget(parent), m_display(display), m_pages(pages) {
+TformHDD::TformHDD(ErrorDisplay& display, PageControl& pages, DiskSource& disks,
+                   const QString& fileLauncher, const QString& deviceLinks, QWidget* parent)
+    : QWidget(parent), m_display(display), m_pages(pages), m_disks(disks),
+      m_deviceLinks(deviceLinks) {
     setObjectName(QStringLiteral("formHDD"));
     setWindowTitle(QStringLiteral("formHDD"));
     m_binder = new RecordBinder(this);
@@ -134,8 +139,13 @@ void TformHDD::buildLayout() {
     DriveCombo->setAccessibleDescription(QStringLiteral("実際に接続しているドライブ"));
     auto* driveLabel = new QLabel(QStringLiteral("実際に接続しているドライブ:"), UpperPanel);
     driveLabel->setBuddy(DriveCombo);
+    lblDiskFacts = new QLabel(UpperPanel);
+    lblDiskFacts->setObjectName(QStringLiteral("lblDiskFacts"));
+    lblDiskFacts->hide();
     auto* bottomRow = new QHBoxLayout;
     bottomRow->addWidget(lblrecord);
+    bottomRow->addSpacing(16);
+    bottomRow->addWidget(lblDiskFacts);
     bottomRow->addStretch(1);
     bottomRow->addWidget(driveLabel);
     bottomRow->addWidget(DriveCombo);
@@ -182,6 +192,10 @@ void TformHDD::buildLayout() {
             DBNavigator1->followGrid(index.row());
         DBGrid1DblClick();
     });
+    connect(DriveCombo, &QComboBox::activated, this, [this] {
+        if (FADOTbl != nullptr)
+            m_driveChosenFor = FADOTbl->tableName();
+    });
     connect(DriveCombo, &QComboBox::activated, this, &TformHDD::DriveComboChange);
     connect(DBNavigator1, &DBNavigator::actionDone, this, &TformHDD::onNavigated);
     connect(m_binder, &RecordBinder::edited, DBNavigator1, &DBNavigator::updateButtons);
@@ -217,6 +231,7 @@ void TformHDD::setTable(TableDataset* D, TableModel* S) {
         connect(D, &TableDataset::reset, this, &TformHDD::updateCount),
         connect(D, &TableDataset::rowsAppended, this, &TformHDD::updateCount),
         connect(D, &TableDataset::rowRemoved, this, &TformHDD::updateCount),
+        connect(D, &TableDataset::reset, this, &TformHDD::showDiskFacts),
     };
     D->open();
     if (DBGrid1->model() != S)
@@ -227,6 +242,7 @@ void TformHDD::setTable(TableDataset* D, TableModel* S) {
     D->first();
     DBNavigator1->setGrid(DBGrid1);
     updateCount();
+    showDiskFacts();
     SGridAutoFit(DBGrid1, D);
 }
 
@@ -347,18 +363,76 @@ QString TformHDD::reRootedPath(const QString& path, const QString& driveName, co
     return root.endsWith(u'/') ? root + rest : root + u'/' + rest;
 }
 
+QString TformHDD::mountedRootOf(const DiskFacts& facts) const {
+    // Among clones of the disk, the one mounted where the record was read.
+    const QString stored = FADOTbl != nullptr && FADOTbl->isOpen() && FADOTbl->currentRow() >= 0 &&
+                                   FADOTbl->fieldIndex(QStringLiteral("DRIVEName")) >= 0
+                               ? FADOTbl->fieldText(QStringLiteral("DRIVEName"))
+                               : QString();
+    return findDiskVolume(facts, mountedIdentities(mountedVolumes(), m_deviceLinks), stored);
+}
+
+void TformHDD::showDiskFacts() {
+    const bool disk = FADOTbl != nullptr && FADOTbl->isOpen() &&
+                      classifyTableName(FADOTbl->tableName()) == TableKind::Disk;
+    // The all-disk result holds many disks: each row's is looked up when it is opened.
+    lblDiskFacts->setVisible(disk);
+    if (!disk)
+        return;
+    const QString table = FADOTbl->tableName();
+    if (!sameTableName(table, m_factsShownFor)) {
+        m_factsShownFor = table;
+        m_driveChosenFor.clear();
+    }
+    const std::optional<DiskFacts> facts = DiskFactsTable(m_disks.catalog()).read(table);
+    QString root;
+    if (facts) {
+        root = mountedRootOf(*facts);
+        if (!root.isEmpty() && !sameTableName(m_driveChosenFor, table)) {
+            DriveCombo->refresh();
+            DriveCombo->selectRoot(root);
+        }
+    }
+    lblDiskFacts->setText(DiskFactsText::summary(facts, root));
+    const QString details = DiskFactsText::details(facts, root);
+    lblDiskFacts->setToolTip(details);
+    lblDiskFacts->setAccessibleDescription(details);
+}
+
 void TformHDD::DBGrid1DblClick() {
     m_display.guard([this] {
         if (FADOTbl != nullptr && FADOTbl->isOpen() && FADOTbl->currentRow() >= 0) {
             // Folder and model tables hold no files to open; a disk's own
             // folder named "Models" or "Folders2019" does.
-            const TableKind kind = classifyTableName(FADOTbl->tableName());
+            const QString table = FADOTbl->tableName();
+            const TableKind kind = classifyTableName(table);
             if (kind != TableKind::Folder && kind != TableKind::Model) {
                 const QString path = FADOTbl->fieldText(QStringLiteral("Path"));
                 const QString drive = FADOTbl->fieldIndex(QStringLiteral("DRIVEName")) >= 0
                                           ? FADOTbl->fieldText(QStringLiteral("DRIVEName"))
                                           : QString();
-                openFile(reRootedPath(path, drive, DriveCombo->currentData().toString()));
+                QString root = DriveCombo->currentData().toString();
+                // The volume that is the disk, wherever it is mounted now;
+                // a volume the user chose for the disk is taken as it is.
+                const QString disk = kind == TableKind::AllHDDSearch &&
+                                             FADOTbl->fieldIndex(QStringLiteral("HDDName")) >= 0
+                                         ? FADOTbl->fieldText(QStringLiteral("HDDName"))
+                                         : table;
+                const std::optional<DiskFacts> facts =
+                    sameTableName(m_driveChosenFor, table)
+                        ? std::nullopt
+                        : DiskFactsTable(m_disks.catalog()).read(disk);
+                if (facts && facts->identifiable()) {
+                    root = mountedRootOf(*facts);
+                    if (kind == TableKind::Disk)
+                        showDiskFacts();
+                    if (root.isEmpty()) {
+                        m_display.warning(DiskFactsText::connectRequest(*facts));
+                        m_pages.SetDockTab(QStringLiteral("検索"));
+                        return;
+                    }
+                }
+                openFile(reRootedPath(path, drive, root));
             }
         }
         m_pages.SetDockTab(QStringLiteral("検索"));

@@ -11,7 +11,9 @@
 
 #include <memory>
 
+struct DiskFacts;
 class FileOpener;
+class DiskSource;
 class ErrorDisplay;
 class PageControl;
 class Catalog;
@@ -30,9 +32,10 @@ class TformHDD : public QWidget {
     Q_OBJECT
 public:
     // fileLauncher: the program that opens a file with the desktop's program
-    // for it (empty: the platform's service).
-    TformHDD(ErrorDisplay& display, PageControl& pages, const QString& fileLauncher,
-             QWidget* parent = nullptr);
+    // for it (empty: the platform's service); deviceLinks: the folder of the
+    // system's by-uuid and by-label links (normally /dev/disk).
+    TformHDD(ErrorDisplay& display, PageControl& pages, DiskSource& disks,
+             const QString& fileLauncher, const QString& deviceLinks, QWidget* parent = nullptr);
 
     // Shows dataset D through data source S: binds, opens, orders by ID,
     // moves to the first record, shows the count and fits the columns.
@@ -51,6 +54,9 @@ public:
     void DriveComboChange();
     // Fills DriveCombo with the mounted volumes.
     void fillDrives();
+    // The shown disk's facts in lblDiskFacts; DriveCombo moves to the volume
+    // that is the disk, unless the user chose one for this disk.
+    void showDiskFacts();
 
     // The stored path with its stored drive root replaced by root; a path in
     // the old drive-letter form (D:\a\b.txt) is re-rooted likewise. A path
@@ -76,6 +82,8 @@ public:
     QPlainTextEdit* DBMemo1 = nullptr; // Path
     QPlainTextEdit* DBMemo2 = nullptr; // Filename
     QLabel* lblrecord = nullptr;
+    // The disk's volume and registration in one line, all of it in the tooltip.
+    QLabel* lblDiskFacts = nullptr;
     // "該当するファイルはありません。" over the grid while a search result is empty.
     QLabel* lblNoMatch = nullptr;
     DriveComboBox* DriveCombo = nullptr;
@@ -91,13 +99,19 @@ private:
     void onNavigated(DBNavigator::Button button);
     void openFile(const QString& path);
     [[nodiscard]] int gridViewportHeight(const QTableView* G) const;
+    // Root of the mounted volume that is the disk; empty when none is.
+    [[nodiscard]] QString mountedRootOf(const DiskFacts& facts) const;
 
     ErrorDisplay& m_display;
     PageControl& m_pages;
+    DiskSource& m_disks;
+    QString m_deviceLinks;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
     std::unique_ptr<PageTable> m_ownTable;
     RecordBinder* m_binder = nullptr;
     FileOpener* m_opener = nullptr;
     QList<QMetaObject::Connection> m_countConnections;
+    QString m_factsShownFor;  // the table whose facts are shown
+    QString m_driveChosenFor; // the table the user chose DriveCombo's volume for
 };

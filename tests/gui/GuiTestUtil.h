@@ -88,6 +88,7 @@ struct AppFixture {
     // Empty: files are opened through QDesktopServices, whose handlers tests set.
     QString fileLauncher;
     QString startupNotice; // what the program entry passes on (a lock taken over)
+    QString deviceLinks = QStringLiteral("/dev/disk"); // udev's by-uuid and by-label
 
     // Starts the program (no update wizard, no waits). `prepare` may fill the
     // catalogue before start-up.
@@ -98,6 +99,7 @@ struct AppFixture {
         o.startupWaits = false;
         o.fileLauncher = fileLauncher;
         o.startupNotice = startupNotice;
+        o.deviceLinks = deviceLinks;
         main = createForms(o);
         main->resize(1200, 800);
         main->show();

@@ -199,7 +199,8 @@ void TestBrowser::lowerPanelIsOuterHeightLess320() {
     // A child window has no frame: its outer height is its height.
     QWidget holder;
     holder.resize(1000, 700);
-    auto* other = new TformHDD(*m_app->main, *m_app->main, QString(), &holder);
+    auto* other =
+        new TformHDD(*m_app->main, *m_app->main, *m_app->main, QString(), QString(), &holder);
     other->setGeometry(0, 0, 900, 500);
     holder.show();
     QTRY_COMPARE(other->LowerPanel->height(), 180);
