@@ -7,6 +7,7 @@
 #include "db/TableKinds.h"
 #include "ops/Registration.h"
 #include "ops/ScanRun.h"
+#include "ops/SearchIndex.h"
 #include "ops/WorkerHost.h"
 #include "ops/WorkerThread.h"
 #include "views/Deletetable.h"
@@ -173,6 +174,9 @@ void TMainForm::RegistHDDSQL() {
     });
     if (!listsRead)
         warning(QString::fromUtf8(ListsNotRefreshed) + u'\n' + m_listError);
+    // After the end message: the index is built while the window is in use.
+    if (m_regTableReady)
+        requestSearchIndex({name});
 }
 
 void TMainForm::DispHDDSQL() {
@@ -227,9 +231,12 @@ void TMainForm::AppendHDD() {
                 SetDockTab(SetupTab);
             });
         });
+        // The added rows are indexed afterwards, not one by one as written.
+        SearchIndex(catalog).suspend(name);
         (void)reg.append(name);
     });
     m_forms.SetupHDDfrm->setCancelFlag(false);
+    requestSearchIndex({name});
 }
 
 void TMainForm::DispAppendHDD() {

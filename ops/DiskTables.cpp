@@ -5,6 +5,7 @@
 #include "db/Identifier.h"
 #include "db/Transaction.h"
 #include "ops/OperationHost.h"
+#include "ops/SearchIndex.h"
 
 DiskTables::DropResult DiskTables::drop(const QString& HDD,
                                         const std::function<void()>& beforeDrop) {
@@ -35,6 +36,7 @@ DiskTables::DropResult DiskTables::drop(const QString& HDD,
     try {
         Transaction transaction(m_catalog);
         m_catalog.exec(QStringLiteral("DROP TABLE ") + HDD);
+        SearchIndex(m_catalog).drop(HDD);
         transaction.commit();
         return DropResult::Dropped;
     } catch (const DbError&) {
