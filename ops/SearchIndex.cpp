@@ -128,16 +128,19 @@ QString SearchIndex::candidateCondition(const QString& disk, const QString& keyw
     if (!servesKeyword(keyword) || state(disk) != State::Ready)
         return {};
     const QString index = quoted(indexTableName(disk));
-    const qint64 candidates =
-        m_catalog
-            .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?1").arg(index),
-                    {matchExpression(keyword)})
-            .toLongLong();
     const QVariant high =
         m_catalog.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(disk)));
     const QVariant low =
         m_catalog.scalar(QStringLiteral("SELECT min(rowid) FROM %1").arg(quoted(disk)));
     const qint64 span = high.isNull() ? 0 : high.toLongLong() - low.toLongLong() + 1;
+    // Counted only as far as it takes to know the scan is quicker.
+    const qint64 candidates =
+        m_catalog
+            .scalar(QStringLiteral("SELECT count(*) FROM (SELECT rowid FROM %1 WHERE %1 MATCH ?1 "
+                                   "LIMIT ?2)")
+                        .arg(index),
+                    {matchExpression(keyword), span / CandidateCostInRows + 1})
+            .toLongLong();
     if (candidates * CandidateCostInRows > span)
         return {};
     return QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?%2)")
