@@ -12,6 +12,7 @@
 #include "views/ValueLabel.h"
 
 #include "db/DbError.h"
+#include "ops/SearchIndexer.h"
 #include "ops/WorkerHost.h"
 #include "ops/WorkerThread.h"
 

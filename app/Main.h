@@ -45,6 +45,7 @@ class TformTableChange;
 class TfrmDispQXModel;
 class TfrmDeletetable;
 class TSplash;
+class SearchIndexer;
 
 // The main window: owns the catalogue connection, the datasets, the disk list,
 // the dock area of tool windows, the page control of table pages and the
@@ -208,6 +209,8 @@ public:
     [[nodiscard]] QString databasePath() const;
     [[nodiscard]] QTabWidget* pager() const { return AdvOfficePager1; }
     [[nodiscard]] DetectionList& detectionList() override { return *m_detection; }
+    // Builds the disks' search indexes in the background; null until one was asked for.
+    [[nodiscard]] SearchIndexer* searchIndexer() const { return m_searchIndexer.get(); }
 
     // True once the catalogue opened at start-up: only then is it compacted on close.
     [[nodiscard]] bool catalogReady() const { return m_catalogReady; }
@@ -318,6 +321,10 @@ private:
     bool m_listsStale = false;
     QString m_listError;
     QTimer* m_listRetry = nullptr;
+
+    // --- the search index (app/MainSearch.cpp) ---
+    void requestSearchIndex(const QStringList& disks);
+    std::unique_ptr<SearchIndexer> m_searchIndexer;
 
     // --- the folder analysis and models (app/MainFolder.cpp) ---
     // Opens the page's folder dataset on table (when not open on it already).

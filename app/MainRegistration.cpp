@@ -8,6 +8,7 @@
 #include "ops/DiskFacts.h"
 #include "ops/Registration.h"
 #include "ops/ScanRun.h"
+#include "ops/SearchIndex.h"
 #include "ops/WorkerHost.h"
 #include "ops/WorkerThread.h"
 #include "views/Deletetable.h"
@@ -247,6 +248,9 @@ void TMainForm::RegistHDDSQL() {
     });
     if (!listsRead)
         warning(QString::fromUtf8(ListsNotRefreshed) + u'\n' + m_listError);
+    // After the end message: the index is built while the window is in use.
+    if (m_regTableReady)
+        requestSearchIndex({name});
 }
 
 void TMainForm::DispHDDSQL() {
@@ -303,11 +307,14 @@ void TMainForm::AppendHDD() {
                 SetDockTab(SetupTab);
             });
         });
+        // The added rows are indexed afterwards, not one by one as written.
+        SearchIndex(catalog).suspend(name);
         FactsRecorder facts(catalog, name, choices, m_options.deviceLinks, true);
         facts.attach(reg);
         facts.ended(reg.append(name));
     });
     m_forms.SetupHDDfrm->setCancelFlag(false);
+    requestSearchIndex({name});
 }
 
 void TMainForm::DispAppendHDD() {

@@ -5,6 +5,7 @@
 #include "db/Identifier.h"
 #include "db/TableKinds.h"
 #include "ops/FileSearch.h"
+#include "ops/SearchIndexer.h"
 #include "ops/WorkerHost.h"
 #include "views/HDDFormUnit.h"
 
@@ -18,12 +19,12 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
     // The rows are found on a worker thread; the browser then opens on them.
     const bool byId = ADOTable1->sortById();
     std::vector<qint64> keys;
+    bool indexWanted = false;
     runOperation([&](Catalog& catalog, WorkerHost&) {
-        TableDataset found(catalog);
-        found.setSortById(byId);
-        FileSearch::filterDisk(found, HDD, text);
-        keys = found.takeRowKeys();
+        keys = FileSearch::rowKeys(catalog, HDD, text, byId, &indexWanted);
     });
+    if (indexWanted)
+        requestSearchIndex({HDD});
     FileSearch::filterDisk(*ADOTable1, HDD, text, std::move(keys));
     if (MF.isNull()) {
         // No disk browser left (every disk was deleted before this one was
@@ -51,6 +52,7 @@ void TMainForm::searchFileAll(const QString& HDD, const QString& text) {
     FileSearch search(ADOConnection1);
     Fid = search.nextResultId();
     search.copyMatches(HDD, text, Fid);
+    requestSearchIndex(search.tablesWithoutIndex());
     // The rows were written behind the result pages' backs.
     showSearchResults();
     SetDockTab(QStringLiteral("検索"));
@@ -61,6 +63,7 @@ void TMainForm::searchAllDisks(const QStringList& disks, const QString& text) {
         return;
     setProgressMode(true);
     setProgress(0);
+    QStringList withoutIndex;
     runOperation([&](Catalog& catalog, WorkerHost& host) {
         FileSearch search(catalog);
         // Numbering goes on from the rows already there: 0 in the table made
@@ -71,11 +74,21 @@ void TMainForm::searchAllDisks(const QStringList& disks, const QString& text) {
             host.setProgress(static_cast<int>((i + 1) * 100 / disks.size()));
         }
         Fid = fid;
+        withoutIndex = search.tablesWithoutIndex();
     });
+    requestSearchIndex(withoutIndex);
     setProgress(0);
     setProgressMode(false);
     // The rows were written on the worker's connection: the result pages
     // read them once, at the end.
     showSearchResults();
     SetDockTab(QStringLiteral("検索"));
+}
+
+void TMainForm::requestSearchIndex(const QStringList& disks) {
+    if (disks.isEmpty() || m_closing || !m_catalogReady)
+        return;
+    if (!m_searchIndexer)
+        m_searchIndexer = std::make_unique<SearchIndexer>(databasePath());
+    m_searchIndexer->request(disks);
 }

@@ -4,6 +4,8 @@
 #include "db/DbError.h"
 #include "db/TableKinds.h"
 #include "db/mbd.h"
+#include "ops/SearchIndex.h"
+#include "ops/SearchIndexer.h"
 #include "ops/WorkerThread.h"
 #include "views/Deletetable.h"
 #include "views/FolderAnal.h"
@@ -71,6 +73,12 @@ void TMainForm::FormShow() {
                 .arg(QDir::toNativeSeparators(databasePath()), ADOConnection1.lastError()));
     }
     m_catalogReady = true;
+    try {
+        // Another program may have dropped an index and left its triggers,
+        // which would refuse every write to their disk.
+        (void)SearchIndex(ADOConnection1).repair();
+    } catch (const DbError&) {
+    }
 
     // Disk tables in the catalogue's listing order; folder, model and
     // all-disk search tables are not listed.
@@ -117,6 +125,8 @@ void TMainForm::FormClose() {
     if (m_closing)
         return;
     m_closing = true;
+    // A build step under way ends first: the compaction needs the file to itself.
+    m_searchIndexer.reset();
     ADOConnection1.disconnect();
     // A file that did not open as a catalogue at start is not ours to rewrite.
     if (!m_catalogReady)

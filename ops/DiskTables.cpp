@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "ops/DiskFacts.h"
 #include "ops/OperationHost.h"
+#include "ops/SearchIndex.h"
 
 DiskTables::DropResult DiskTables::drop(const QString& HDD,
                                         const std::function<void()>& beforeDrop) {
@@ -37,6 +38,7 @@ DiskTables::DropResult DiskTables::drop(const QString& HDD,
     try {
         Transaction transaction(m_catalog);
         m_catalog.exec(QStringLiteral("DROP TABLE ") + HDD);
+        SearchIndex(m_catalog).drop(HDD);
         transaction.commit();
         // Apart from the drop: facts that cannot be cleared must not keep the disk.
         DiskFactsTable(m_catalog).forget(HDD);

@@ -7,27 +7,9 @@
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
 #include "db/Transaction.h"
+#include "ops/SearchIndex.h"
 
 #include <sqlite3.h>
-
-namespace {
-
-// The LIKE pattern of a substring search: the keyword's own '%', '_' and the
-// escape character are escaped, so only the enclosing '%' are wildcards.
-QString substringLike(const QString& keyword) {
-    QString out;
-    out.reserve(keyword.size() + 8);
-    out += u'%';
-    for (const QChar c : keyword) {
-        if (c == u'%' || c == u'_' || c == u'\\')
-            out += u'\\';
-        out += c;
-    }
-    out += u'%';
-    return out;
-}
-
-} // namespace
 
 QString FileSearch::filterPattern(const QString& keyword) {
     return u'*' + keyword + u'*';
@@ -52,22 +34,59 @@ void FileSearch::filterDisk(TableDataset& dataset, const QString& table, const Q
     dataset.openWithRowKeys(std::move(rowKeys));
 }
 
+std::vector<qint64> FileSearch::rowKeys(Catalog& catalog, const QString& table,
+                                        const QString& keyword, bool byId, bool* indexWanted) {
+    if (indexWanted != nullptr)
+        *indexWanted = false;
+    if (SearchIndex::servesKeyword(keyword)) {
+        SearchIndex index(catalog);
+        try {
+            if (auto keys = index.rowKeys(table, keyword, byId))
+                return std::move(*keys);
+            if (indexWanted != nullptr)
+                *indexWanted = index.state(table) != SearchIndex::State::Ready;
+        } catch (const DbError&) {
+            // An index another program broke: read the table, build anew.
+            if (indexWanted != nullptr)
+                *indexWanted = true;
+        }
+    }
+    TableDataset found(catalog);
+    found.setSortById(byId);
+    filterDisk(found, table, keyword);
+    return found.takeRowKeys();
+}
+
 int FileSearch::copyMatches(const QString& table, const QString& keyword, int& fid) {
     if (!isPlainIdentifier(table) || !m_catalog.hasTable(table))
         throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(table));
     const QString target = QString::fromLatin1(AllHDDSearchTable);
+    QString candidates;
+    if (SearchIndex::servesKeyword(keyword)) {
+        SearchIndex index(m_catalog);
+        try {
+            candidates = index.candidateCondition(table, keyword, 3);
+            if (candidates.isEmpty() && index.state(table) != SearchIndex::State::Ready)
+                m_withoutIndex.append(table);
+        } catch (const DbError&) {
+            m_withoutIndex.append(table);
+        }
+    }
     // Rows are copied by the engine in one statement: numbered in stored
     // order from ?1, consecutively.
     const QString sql =
         QStringLiteral("INSERT INTO %1 (ID, HDDName, DRIVEName, Path, FileName, FileSize, EX) "
                        "SELECT ?1 + row_number() OVER (ORDER BY rowid) - 1, HDDName, DRIVEName, "
-                       "Path, FileName, FileSize, EX FROM %2 NOT INDEXED "
-                       "WHERE Path LIKE ?2 ESCAPE '\\' ORDER BY rowid")
-            .arg(target, table);
+                       "Path, FileName, FileSize, EX FROM %2 %3 "
+                       "WHERE %4Path LIKE ?2 ESCAPE '\\' ORDER BY rowid")
+            .arg(target, table, candidates.isEmpty() ? QStringLiteral("NOT INDEXED") : QString(),
+                 candidates.isEmpty() ? QString() : candidates + QStringLiteral(" AND "));
     Transaction transaction(m_catalog);
     SqlStatement insert(m_catalog.handle(), sql);
     insert.bindInt(1, fid);
-    insert.bindText(2, substringLike(keyword));
+    insert.bindText(2, SearchIndex::substringLike(keyword));
+    if (!candidates.isEmpty())
+        insert.bindText(3, SearchIndex::matchExpression(keyword));
     insert.run();
     const int copied = sqlite3_changes(m_catalog.handle());
     transaction.commit();

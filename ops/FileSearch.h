@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -25,6 +26,14 @@ public:
     static void filterDisk(TableDataset& dataset, const QString& table, const QString& keyword,
                            std::vector<qint64> rowKeys);
 
+    // The keys of `table`'s rows holding the keyword, as filterDisk finds
+    // them on a dataset of the given order: through the table's search index
+    // where it serves the keyword, by reading the table otherwise.
+    // `indexWanted` tells whether the index is missing or not yet complete.
+    [[nodiscard]] static std::vector<qint64> rowKeys(Catalog& catalog, const QString& table,
+                                                     const QString& keyword, bool byId,
+                                                     bool* indexWanted = nullptr);
+
     // Copies the records of disk table `table` whose path holds the keyword
     // into "AllHDDSearch", in stored order, numbering them fid, fid+1, ...;
     // fid ends one past the last number given. One transaction: on an error
@@ -35,6 +44,10 @@ public:
     // past the highest ID otherwise.
     [[nodiscard]] int nextResultId();
 
+    // The tables copyMatches read in full for want of a complete search index.
+    [[nodiscard]] QStringList tablesWithoutIndex() const { return m_withoutIndex; }
+
 private:
     Catalog& m_catalog;
+    QStringList m_withoutIndex;
 };

@@ -6,6 +6,7 @@
 #include "db/TableKinds.h"
 #include "db/Transaction.h"
 #include "ops/OperationHost.h"
+#include "ops/SearchIndex.h"
 
 namespace {
 
@@ -101,8 +102,10 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
                                .arg(existing, kindText(classifyTableName(existing)), name));
             return false;
         }
-        if (!existing.isEmpty())
+        if (!existing.isEmpty()) {
             m_catalog.exec(QStringLiteral("DROP TABLE ") + name);
+            SearchIndex(m_catalog).drop(existing);
+        }
         m_catalog.exec(createStatement(name, lines));
         transaction.commit();
         return true;

@@ -2,6 +2,8 @@
 #include "TempCatalog.h"
 
 #include "db/SqlStatement.h"
+#include "ops/SearchIndex.h"
+#include "ops/SearchIndexer.h"
 #include "views/HDDFormUnit.h"
 #include "views/SearchFormUnit.h"
 #include "views/Tablechange.h"
@@ -14,6 +16,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+
+#include <sqlite3.h>
 
 // The search window driven as a user drives it.
 class TestSearch : public QObject {
@@ -32,6 +36,7 @@ private Q_SLOTS:
     void errorRestoresCursorAndPanel();
     void diskListKeepsDisksOnly();
     void controlsAreReachable();
+    void indexBuiltAfterSearchFindsTheSame();
 
 private:
     void start(const QList<std::pair<QString, QStringList>>& disks);
@@ -342,6 +347,55 @@ void TestSearch::controlsAreReachable() {
     QVERIFY(f->rdHDD->isChecked());
     QVERIFY(!f->rdAll->isChecked());
     QCOMPARE(f->rdAll->text(), QStringLiteral("全HDD"));
+}
+
+// A first search reads the disk and has its index built in the background;
+// later searches use the index and still show what the scan shows, after a
+// grid edit and after another program dropped the index.
+void TestSearch::indexBuiltAfterSearchFindsTheSame() {
+    QStringList paths{QStringLiteral("/media/user/D/abc.txt"),
+                      QStringLiteral("/media/user/D/xABC.doc"),
+                      QStringLiteral("/media/user/D/ＡＢＣ.txt")};
+    for (int i = 0; i < 40; ++i)
+        paths.append(QStringLiteral("/media/user/D/f/%1.dat").arg(i));
+    start({{QStringLiteral("D"), paths}});
+    TMainForm& m = *m_app->main;
+    const auto shownPaths = [&] {
+        QStringList out;
+        QAbstractItemModel* model = m.browserPage()->DBGrid1->model();
+        const int path = m.browserDataset().fieldIndex(QStringLiteral("Path"));
+        for (int r = 0; r < model->rowCount(); ++r)
+            out.append(model->index(r, path).data().toString());
+        return out;
+    };
+    search(QStringLiteral("abc"), QStringLiteral("D"));
+    QCOMPARE(shownPaths(), QStringList({paths.at(0), paths.at(1)}));
+    QVERIFY(m.searchIndexer() != nullptr);
+    m.searchIndexer()->waitUntilIdle();
+    QCOMPARE(SearchIndex(m.catalog()).state(QStringLiteral("D")), SearchIndex::State::Ready);
+
+    // A path edited in the grid is found at once.
+    search(QStringLiteral("/35.dat"), QStringLiteral("D"));
+    QCOMPARE(count(), QStringLiteral("レコード数: 1"));
+    QAbstractItemModel* model = m.browserPage()->DBGrid1->model();
+    QVERIFY(model->setData(model->index(0, m.browserDataset().fieldIndex(QStringLiteral("Path"))),
+                           QStringLiteral("/media/user/D/f/ABC35.dat"), Qt::EditRole));
+    search(QStringLiteral("abc"), QStringLiteral("D"));
+    const QStringList expected{paths.at(0), paths.at(1),
+                               QStringLiteral("/media/user/D/f/ABC35.dat")};
+    QCOMPARE(shownPaths(), expected);
+    QCOMPARE(count(), QStringLiteral("レコード数: 3"));
+
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(m_app->catalogPath()).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "DROP TABLE \"tobrel_fts(D)\"", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(other);
+    search(QStringLiteral("abc"), QStringLiteral("D"));
+    QCOMPARE(shownPaths(), expected);
+    m.searchIndexer()->waitUntilIdle();
+    QCOMPARE(SearchIndex(m.catalog()).state(QStringLiteral("D")), SearchIndex::State::Ready);
+    QCOMPARE(m_boxes->texts.count(QStringLiteral("検索終了")), 4);
 }
 
 QTEST_MAIN(TestSearch)

@@ -1,0 +1,359 @@
+#include "ops/SearchIndex.h"
+
+#include "db/Catalog.h"
+#include "db/DbError.h"
+#include "db/Identifier.h"
+#include "db/KeyCollector.h"
+#include "db/SqlStatement.h"
+#include "db/Transaction.h"
+
+#include <sqlite3.h>
+
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QString quoted(const QString& name) {
+    QString q = name;
+    q.replace(u'"', QLatin1String("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString stateTable() {
+    return quoted(QString::fromLatin1(SearchIndex::StateTable));
+}
+
+// The keyword as the tokenizer sees it: whole characters, not UTF-16 units.
+QList<uint> codePoints(const QString& text) {
+    return text.toUcs4();
+}
+
+// A keyword that matches most rows is found quicker by reading them all than
+// by looking each candidate up: checking one candidate costs about as much as
+// reading four rows in order.
+constexpr qint64 CandidateCostInRows = 4;
+
+int columnIndex(const QStringList& columns, const QString& name) {
+    for (int i = 0; i < columns.size(); ++i) {
+        if (sameTableName(columns.at(i), name))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+QString SearchIndex::indexTableName(const QString& disk) {
+    // The brackets keep the engine's own tables of the index ("…)_data")
+    // apart from another disk's index, whatever the disk names.
+    return QStringLiteral("tobrel_fts(%1)").arg(disk);
+}
+
+QStringList SearchIndex::triggerNames(const QString& disk) {
+    const QString base = indexTableName(disk);
+    return {base + QStringLiteral(" insert"), base + QStringLiteral(" delete"),
+            base + QStringLiteral(" update")};
+}
+
+QString SearchIndex::substringLike(const QString& keyword) {
+    QString out;
+    out.reserve(keyword.size() + 8);
+    out += u'%';
+    for (const QChar c : keyword) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    out += u'%';
+    return out;
+}
+
+bool SearchIndex::servesKeyword(const QString& keyword) {
+    return codePoints(keyword).size() >= 3;
+}
+
+QString SearchIndex::matchExpression(const QString& keyword) {
+    const QList<uint> cps = codePoints(keyword);
+    QStringList terms;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i + 3 <= cps.size(); ++i) {
+        const QString trigram = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cps[i]), 3);
+        if (seen.contains(trigram))
+            continue;
+        seen.insert(trigram);
+        terms.append(quoted(trigram));
+    }
+    return terms.join(QLatin1String(" AND "));
+}
+
+bool SearchIndex::hasStateTable() {
+    return schemaHas(QString::fromLatin1(StateTable));
+}
+
+bool SearchIndex::schemaHas(const QString& name) {
+    return m_catalog
+               .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?1 "
+                                      "COLLATE NOCASE"),
+                       {name})
+               .toInt() > 0;
+}
+
+SearchIndex::State SearchIndex::state(const QString& disk) {
+    if (!isPlainIdentifier(disk) || !hasStateTable())
+        return State::Missing;
+    const QVariant ready = m_catalog.scalar(
+        QStringLiteral("SELECT ready FROM %1 WHERE disk = ?1").arg(stateTable()), {disk});
+    if (ready.isNull())
+        return State::Missing;
+    // A disk table made again by another program has lost the triggers; an
+    // index table dropped by one leaves them without their target.
+    const QStringList triggers = triggerNames(disk);
+    const int present =
+        m_catalog
+            .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE "
+                                   "(type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE AND "
+                                   "name COLLATE NOCASE IN (?2, ?3, ?4)) OR "
+                                   "(type = 'table' AND name = ?5 COLLATE NOCASE)"),
+                    {disk, triggers.at(0), triggers.at(1), triggers.at(2), indexTableName(disk)})
+            .toInt();
+    if (present != 4)
+        return State::Missing;
+    return ready.toInt() != 0 ? State::Ready : State::Building;
+}
+
+QString SearchIndex::candidateCondition(const QString& disk, const QString& keyword, int param) {
+    if (!servesKeyword(keyword) || state(disk) != State::Ready)
+        return {};
+    const QString index = quoted(indexTableName(disk));
+    const QVariant high =
+        m_catalog.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(disk)));
+    const QVariant low =
+        m_catalog.scalar(QStringLiteral("SELECT min(rowid) FROM %1").arg(quoted(disk)));
+    const qint64 span = high.isNull() ? 0 : high.toLongLong() - low.toLongLong() + 1;
+    // Counted only as far as it takes to know the scan is quicker.
+    const qint64 candidates =
+        m_catalog
+            .scalar(QStringLiteral("SELECT count(*) FROM (SELECT rowid FROM %1 WHERE %1 MATCH ?1 "
+                                   "LIMIT ?2)")
+                        .arg(index),
+                    {matchExpression(keyword), span / CandidateCostInRows + 1})
+            .toLongLong();
+    if (candidates * CandidateCostInRows > span)
+        return {};
+    return QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?%2)")
+        .arg(index)
+        .arg(param);
+}
+
+std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, const QString& keyword,
+                                                        bool byId) {
+    const QString condition = candidateCondition(disk, keyword, 3);
+    if (condition.isEmpty())
+        return std::nullopt;
+    const QStringList columns = m_catalog.columnNames(disk);
+    const int idField = columnIndex(columns, QStringLiteral("ID"));
+    const int pathField = columnIndex(columns, QStringLiteral("Path"));
+    if (pathField < 0)
+        return std::nullopt;
+    const bool ordered = byId && idField >= 0;
+
+    // The scan's own test on every candidate: the same rows, in stored order.
+    const QString sql =
+        QStringLiteral("SELECT tobrel_collect(?1, rowid%1) FROM %2 WHERE %3 AND %4 LIKE ?2 "
+                       "ESCAPE '\\'")
+            .arg(ordered ? QStringLiteral(", ") + quoted(columns.at(idField)) : QString(),
+                 quoted(disk), condition, quoted(columns.at(pathField)));
+
+    std::vector<qint64> rowids;
+    std::vector<qint64> ids;
+    KeyCollector collector;
+    collector.rowids = &rowids;
+    collector.ids = &ids;
+    sqlite3* db = m_catalog.handle();
+    SqlStatement st(db, sql);
+    if (sqlite3_bind_pointer(st.handle(), 1, &collector, KeyCollector::PointerType, nullptr) !=
+        SQLITE_OK) {
+        throw DbError::fromSqlite(db);
+    }
+    st.bindText(2, substringLike(keyword));
+    st.bindText(3, matchExpression(keyword));
+    st.run();
+
+    if (ordered && !std::is_sorted(ids.begin(), ids.end())) {
+        std::vector<std::pair<qint64, qint64>> pairs;
+        pairs.reserve(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            pairs.emplace_back(ids[i], rowids[i]);
+        std::sort(pairs.begin(), pairs.end());
+        for (size_t i = 0; i < pairs.size(); ++i)
+            rowids[i] = pairs[i].second;
+    }
+    return rowids;
+}
+
+void SearchIndex::createTriggers(const QString& disk, std::optional<qint64> upTo, bool none) {
+    for (const QString& name : triggerNames(disk))
+        m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoted(name));
+    const QString index = quoted(indexTableName(disk));
+    const QString table = quoted(disk);
+    const QStringList names = triggerNames(disk);
+    // While the index is built, only the rows already in it are followed;
+    // the build reads the others as they are when it reaches them.
+    QString limit;
+    if (none)
+        limit = QStringLiteral("NULL");
+    else if (upTo)
+        limit = QString::number(*upTo);
+    const auto when = [&](const QString& row) {
+        return limit.isEmpty() ? QString()
+                               : QStringLiteral(" WHERE %1.rowid <= %2").arg(row, limit);
+    };
+    m_catalog.exec(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN "
+                                  "INSERT INTO %3 (rowid, Path) SELECT new.rowid, new.Path%4; END")
+                       .arg(quoted(names.at(0)), table, index, when(QStringLiteral("new"))));
+    m_catalog.exec(QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN "
+                                  "INSERT INTO %3 (%3, rowid, Path) SELECT 'delete', old.rowid, "
+                                  "old.Path%4; END")
+                       .arg(quoted(names.at(1)), table, index, when(QStringLiteral("old"))));
+    m_catalog.exec(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN old.Path IS NOT "
+                                  "new.Path OR old.rowid <> new.rowid BEGIN "
+                                  "INSERT INTO %3 (%3, rowid, Path) SELECT 'delete', old.rowid, "
+                                  "old.Path%4; "
+                                  "INSERT INTO %3 (rowid, Path) SELECT new.rowid, new.Path%5; END")
+                       .arg(quoted(names.at(2)), table, index, when(QStringLiteral("old")),
+                            when(QStringLiteral("new"))));
+}
+
+void SearchIndex::dropUnchecked(const QString& disk) {
+    for (const QString& name : triggerNames(disk))
+        m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoted(name));
+    m_catalog.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(indexTableName(disk)));
+    if (hasStateTable())
+        m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(stateTable()), {disk});
+}
+
+void SearchIndex::drop(const QString& disk) {
+    if (!isPlainIdentifier(disk))
+        return;
+    Transaction transaction(m_catalog);
+    dropUnchecked(disk);
+    transaction.commit();
+}
+
+void SearchIndex::suspend(const QString& disk) {
+    if (state(disk) != State::Ready)
+        return;
+    Transaction transaction(m_catalog);
+    const QVariant high =
+        m_catalog.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(disk)));
+    const std::optional<qint64> upTo =
+        high.isNull() ? std::nullopt : std::optional<qint64>(high.toLongLong());
+    createTriggers(disk, upTo, !upTo.has_value());
+    m_catalog.exec(
+        QStringLiteral("UPDATE %1 SET ready = 0, upto = ?2 WHERE disk = ?1").arg(stateTable()),
+        {disk, high});
+    transaction.commit();
+}
+
+bool SearchIndex::buildStep(const QString& disk, int rows) {
+    if (!isPlainIdentifier(disk))
+        throw DbError(QStringLiteral("テーブル名 \"%1\" は使えません。").arg(disk));
+    Transaction transaction(m_catalog);
+    if (columnIndex(m_catalog.columnNames(disk), QStringLiteral("Path")) < 0)
+        throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(disk));
+    m_catalog.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY COLLATE "
+                                  "NOCASE, upto INTEGER, ready INTEGER NOT NULL)")
+                       .arg(stateTable()));
+    const QString index = quoted(indexTableName(disk));
+    const QString table = quoted(disk);
+    switch (state(disk)) {
+    case State::Ready:
+        transaction.commit();
+        return true;
+    case State::Missing:
+        dropUnchecked(disk);
+        // Row numbers only (contentless, no positions): the candidates are
+        // checked against the table anyway, and the index stays small.
+        m_catalog.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Path, content='', "
+                                      "columnsize=0, detail='none', tokenize='trigram')")
+                           .arg(index));
+        m_catalog.exec(QStringLiteral("INSERT INTO %1 (disk, upto, ready) VALUES (?1, NULL, 0)")
+                           .arg(stateTable()),
+                       {disk});
+        createTriggers(disk, std::nullopt, true);
+        break;
+    case State::Building:
+        break;
+    }
+    const QVariant done = m_catalog.scalar(
+        QStringLiteral("SELECT upto FROM %1 WHERE disk = ?1").arg(stateTable()), {disk});
+    const qint64 from = done.isNull() ? std::numeric_limits<qint64>::min() : done.toLongLong();
+    const QVariant last = m_catalog.scalar(
+        QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM %1 WHERE rowid > ?1 "
+                       "ORDER BY rowid LIMIT ?2)")
+            .arg(table),
+        {from, rows});
+    qint64 upTo = from;
+    if (!last.isNull()) {
+        upTo = last.toLongLong();
+        m_catalog.exec(QStringLiteral("INSERT INTO %1 (rowid, Path) SELECT rowid, Path FROM %2 "
+                                      "WHERE rowid > ?1 AND rowid <= ?2")
+                           .arg(index, table),
+                       {from, upTo});
+    }
+    const bool ready =
+        m_catalog
+            .scalar(
+                QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM %1 WHERE rowid > ?1)").arg(table),
+                {upTo})
+            .toBool();
+    const bool nothing = done.isNull() && last.isNull();
+    if (ready)
+        createTriggers(disk, std::nullopt, false);
+    else
+        createTriggers(disk, upTo, nothing);
+    m_catalog.exec(
+        QStringLiteral("UPDATE %1 SET upto = ?2, ready = ?3 WHERE disk = ?1").arg(stateTable()),
+        {disk, nothing ? QVariant() : QVariant(upTo), ready ? 1 : 0});
+    transaction.commit();
+    return ready;
+}
+
+bool SearchIndex::build(const QString& disk, const std::atomic_bool& stop, int rowsPerStep) {
+    while (!stop.load()) {
+        if (buildStep(disk, rowsPerStep))
+            return true;
+    }
+    return false;
+}
+
+QStringList SearchIndex::repair() {
+    QStringList disks;
+    {
+        SqlStatement st(m_catalog.handle(),
+                        QStringLiteral("SELECT DISTINCT tbl_name FROM sqlite_master WHERE type = "
+                                       "'trigger' AND name LIKE 'tobrel\\_fts(%' ESCAPE '\\'"));
+        while (st.step())
+            disks.append(st.textValue(0));
+    }
+    QStringList broken;
+    for (const QString& disk : std::as_const(disks)) {
+        if (!schemaHas(indexTableName(disk)))
+            broken.append(disk);
+    }
+    if (broken.isEmpty())
+        return broken;
+    Transaction transaction(m_catalog);
+    for (const QString& disk : std::as_const(broken)) {
+        for (const QString& name : triggerNames(disk))
+            m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoted(name));
+        if (hasStateTable())
+            m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(stateTable()),
+                           {disk});
+    }
+    transaction.commit();
+    return broken;
+}

@@ -1,0 +1,91 @@
+#include "ops/SearchIndexer.h"
+
+#include "db/Catalog.h"
+#include "db/DbError.h"
+#include "db/Identifier.h"
+#include "ops/SearchIndex.h"
+
+#include <algorithm>
+#include <limits>
+
+SearchIndexer::SearchIndexer(QString catalogPath) : m_path(std::move(catalogPath)) {}
+
+SearchIndexer::~SearchIndexer() {
+    stop();
+}
+
+void SearchIndexer::request(const QStringList& disks) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stop.load())
+            return;
+        for (const QString& disk : disks) {
+            const bool queued = std::any_of(m_queue.begin(), m_queue.end(), [&](const QString& q) {
+                return sameTableName(q, disk);
+            });
+            if (!queued)
+                m_queue.push_back(disk);
+        }
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+    m_changed.notify_all();
+}
+
+void SearchIndexer::waitUntilIdle() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_stop.load(); });
+}
+
+void SearchIndexer::stop() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop.store(true);
+        m_queue.clear();
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void SearchIndexer::run() {
+    Catalog catalog;
+    // Another connection's write lock is waited for as long as it takes,
+    // unless the program is closing.
+    catalog.setBusyCallback([this](int) { return !m_stop.load(); });
+    catalog.setBusyTimeout(std::numeric_limits<int>::max());
+    if (catalog.open(m_path) != Catalog::OpenResult::Opened) {
+        const std::lock_guard lock(m_mutex);
+        m_queue.clear();
+        m_changed.notify_all();
+        return;
+    }
+    SearchIndex index(catalog);
+    try {
+        // Triggers left without their index would make the disk unwritable.
+        (void)index.repair();
+    } catch (const DbError&) {
+    }
+    for (;;) {
+        QString disk;
+        {
+            std::unique_lock lock(m_mutex);
+            m_busy = false;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_stop.load(); });
+            if (m_stop.load())
+                break;
+            disk = m_queue.front();
+            m_queue.pop_front();
+            m_busy = true;
+        }
+        try {
+            (void)index.build(disk, m_stop);
+        } catch (const DbError&) {
+            // Asked for again by the next search that finds it missing.
+        }
+    }
+    const std::lock_guard lock(m_mutex);
+    m_busy = false;
+    m_changed.notify_all();
+}

@@ -1,0 +1,306 @@
+#include "FakeHost.h"
+#include "TempCatalog.h"
+
+#include "db/DbError.h"
+#include "db/TableDataset.h"
+#include "db/TableKinds.h"
+#include "db/mbd.h"
+#include "ops/DiskTables.h"
+#include "ops/FileSearch.h"
+#include "ops/SearchIndex.h"
+#include "ops/TableCreator.h"
+#include "scan/FileNameCodec.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+
+// The search index must never change what a search finds: every keyword
+// gives the scan's rows, in the scan's order, whatever was written since.
+class TestSearchIndex : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sameRowsAsScan_data();
+    void sameRowsAsScan();
+    void writesWhileBuildingAreFollowed();
+    void brokenByAnotherProgram_data();
+    void brokenByAnotherProgram();
+    void goesWithItsDisk();
+    void survivesCompaction();
+
+private:
+    static QString disk() { return QStringLiteral("D"); }
+    static QString sjisName();
+    static QStringList paths();
+    static void fill(TempCatalog& t);
+    static std::vector<qint64> scanKeys(Catalog& catalog, const QString& keyword, bool byId);
+    static void appendRow(Catalog& catalog, qint64 id, const QString& path);
+    static void otherProgram(const QString& file, const char* sql);
+};
+
+// "ソフト" in Shift_JIS: not UTF-8, stored with escaped bytes.
+QString TestSearchIndex::sjisName() {
+    return decodeFileName(QByteArrayView("\x83\x5c\x83\x74\x83\x67.txt"));
+}
+
+QStringList TestSearchIndex::paths() {
+    QStringList p{QStringLiteral("/media/user/D/abc.txt"),
+                  QStringLiteral("/media/user/D/ABC/readme"),
+                  QStringLiteral("/media/user/D/xaBcx/O'Neil notes.txt"),
+                  QStringLiteral("/media/user/D/100%_done.log"),
+                  QStringLiteral("/media/user/D/1000 done.log"),
+                  QStringLiteral("/media/user/D/a\\b\\c.txt"),
+                  QStringLiteral("/media/user/D/写真/旅行 2019.jpg"),
+                  QStringLiteral("/media/user/D/写真/旅行写真.png"),
+                  QStringLiteral("/media/user/D/ＡＢＣ全角.txt"),
+                  QStringLiteral("/media/user/D/ａｂｃ全角.txt"),
+                  QStringLiteral("/media/user/D/Éte.txt"),
+                  QStringLiteral("/media/user/D/éTE.txt"),
+                  QStringLiteral("/media/user/D/unit \u212A.txt"), // Kelvin sign
+                  QStringLiteral("/media/user/D/unit k.txt"),
+                  QStringLiteral("/media/user/D/it's_100%.doc"),
+                  QStringLiteral("/media/user/D/old/") + sjisName()};
+    // Rows no keyword below is about, so that most keywords are rare.
+    for (int i = 0; i < 300; ++i)
+        p.append(QStringLiteral("/media/user/D/f/%1.dat").arg(i));
+    return p;
+}
+
+void TestSearchIndex::appendRow(Catalog& catalog, qint64 id, const QString& path) {
+    catalog.exec(QStringLiteral("INSERT INTO D (ID, HDDName, Path) VALUES (?1, 'D', ?2)"),
+                 {id, path});
+}
+
+// The disk after an index was built on it, then appended to (one batch as a
+// registration appends, one by one), with rows deleted and a path edited.
+void TestSearchIndex::fill(TempCatalog& t) {
+    t.createDisk(disk(), paths());
+    Catalog& c = t.catalog();
+    SearchIndex index(c);
+    const std::atomic_bool stop{false};
+    QVERIFY(index.build(disk(), stop, 100));
+
+    appendRow(c, 1000, QStringLiteral("/media/user/D/new/ABCD.txt"));
+    appendRow(c, 1001, QStringLiteral("/media/user/D/new/写真 旅行写.jpg"));
+    index.suspend(disk());
+    QCOMPARE(index.state(disk()), SearchIndex::State::Building);
+    // An ID lower than the rows before it: ID order is not stored order.
+    appendRow(c, -5, QStringLiteral("/media/user/D/new/O'NEIL.txt"));
+    appendRow(c, 1002, QStringLiteral("/media/user/D/new/ＡＢＣ.txt"));
+    QVERIFY(index.build(disk(), stop));
+
+    TableDataset ds(c);
+    ds.setTableName(disk());
+    ds.setSortById(true);
+    ds.open();
+    // In ID order: O'NEIL.txt (-5), abc.txt (0), ABC/readme, xaBcx/O'Neil notes.txt ...
+    ds.setCurrentRow(1);
+    ds.deleteCurrent(); // abc.txt
+    ds.setCurrentRow(6);
+    ds.deleteCurrent(); // 写真/旅行 2019.jpg
+    // An edited path: the old text must no longer be found, the new one must.
+    ds.setValueAt(2, ds.fieldIndex(QStringLiteral("Path")),
+                  QStringLiteral("/media/user/D/xaBcx/renamed 旅行写真.txt"));
+    QCOMPARE(index.state(disk()), SearchIndex::State::Ready);
+}
+
+std::vector<qint64> TestSearchIndex::scanKeys(Catalog& catalog, const QString& keyword, bool byId) {
+    TableDataset ds(catalog);
+    ds.setSortById(byId);
+    FileSearch::filterDisk(ds, disk(), keyword);
+    return ds.takeRowKeys();
+}
+
+void TestSearchIndex::otherProgram(const QString& file, const char* sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    const QString text = QString::fromUtf8(error != nullptr ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(text));
+}
+
+void TestSearchIndex::sameRowsAsScan_data() {
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("byIndex"); // false: too short, or too common to be worth it
+    QTest::addColumn<int>("count");
+    QTest::newRow("rare") << "O'Neil" << true << 1; // O'NEIL too; the original was edited
+    QTest::newRow("mixed case") << "aBc" << true << 3;
+    QTest::newRow("common") << "txt" << true << 12;
+    QTest::newRow("nearly every row") << "dat" << false << 300;
+    QTest::newRow("japanese 1") << "写" << false << 3;
+    QTest::newRow("japanese 2") << "旅行" << false << 3;
+    QTest::newRow("japanese 3") << "旅行写" << true << 3;
+    QTest::newRow("percent") << "0%_" << true << 1;
+    QTest::newRow("percent alone") << "%" << false << 2;
+    QTest::newRow("underscore") << "_do" << true << 1;
+    QTest::newRow("quote") << "t's" << true << 1;
+    QTest::newRow("backslash") << "a\\b\\" << true << 1;
+    QTest::newRow("full-width, case is not ASCII") << "ＡＢＣ" << true << 2;
+    QTest::newRow("full-width lower") << "ａｂｃ" << true << 1;
+    QTest::newRow("accented, case is not ASCII") << "éte" << true << 1;
+    QTest::newRow("kelvin sign is no k") << "t k" << true << 1;
+    QTest::newRow("escaped bytes") << sjisName().left(3) << true << 1;
+    QTest::newRow("nothing") << "zzz" << true << 0;
+}
+
+void TestSearchIndex::sameRowsAsScan() {
+    QFETCH(QString, keyword);
+    QFETCH(bool, byIndex);
+    QFETCH(int, count);
+    TempCatalog t;
+    fill(t);
+    Catalog& c = t.catalog();
+    SearchIndex index(c);
+    for (const bool byId : {true, false}) {
+        const std::vector<qint64> scan = scanKeys(c, keyword, byId);
+        QCOMPARE(static_cast<int>(scan.size()), count);
+        const auto found = index.rowKeys(disk(), keyword, byId);
+        QCOMPARE(found.has_value(), byIndex);
+        if (found)
+            QCOMPARE(*found, scan);
+        bool wanted = true;
+        QCOMPARE(FileSearch::rowKeys(c, disk(), keyword, byId, &wanted), scan);
+        QVERIFY(!wanted);
+    }
+
+    // The all-disk copy: the scan's rows in stored order, numbered from 0.
+    FakeHost host;
+    QVERIFY(TableCreator(c, host).CreateTable(AllHDDSearchTable));
+    FileSearch search(c);
+    int fid = search.nextResultId();
+    QCOMPARE(search.copyMatches(disk(), keyword, fid), count);
+    QVERIFY(search.tablesWithoutIndex().isEmpty());
+    QStringList expected;
+    for (const qint64 key : scanKeys(c, keyword, false))
+        expected.append(
+            c.scalar(QStringLiteral("SELECT Path FROM D WHERE rowid = ?1"), {key}).toString());
+    QStringList copied;
+    for (const QVariantList& r :
+         t.rows(QStringLiteral("SELECT Path FROM AllHDDSearch ORDER BY ID")))
+        copied.append(r.at(0).toString());
+    QCOMPARE(copied, expected);
+}
+
+// A search during the build reads the table; rows written meanwhile, on
+// either side of where the build has got to, end up in the index right.
+void TestSearchIndex::writesWhileBuildingAreFollowed() {
+    TempCatalog t;
+    t.createDisk(disk(), paths());
+    Catalog& c = t.catalog();
+    SearchIndex index(c);
+    QVERIFY(!index.buildStep(disk(), 10));
+    QCOMPARE(index.state(disk()), SearchIndex::State::Building);
+    const QString keyword = QStringLiteral("txt");
+    QVERIFY(!index.rowKeys(disk(), keyword, true).has_value());
+    bool wanted = false;
+    QCOMPARE(FileSearch::rowKeys(c, disk(), keyword, true, &wanted), scanKeys(c, keyword, true));
+    QVERIFY(wanted);
+
+    c.exec(QStringLiteral("DELETE FROM D WHERE ID IN (0, 12)")); // indexed, not yet indexed
+    c.exec(QStringLiteral("UPDATE D SET Path = '/media/user/D/b.txt.bak' WHERE ID IN (3, 308)"));
+    appendRow(c, 2000, QStringLiteral("/media/user/D/late.txt"));
+    QVERIFY(!index.buildStep(disk(), 10));
+    c.exec(QStringLiteral("DELETE FROM D WHERE ID IN (1, 2000)"));
+    const std::atomic_bool stop{false};
+    QVERIFY(index.build(disk(), stop, 50));
+    c.exec(QStringLiteral("DELETE FROM D WHERE ID = 308"));
+    appendRow(c, 2001, QStringLiteral("/media/user/D/later.txt"));
+    for (const QString& kw : {keyword, QStringLiteral("bak"), QStringLiteral("abc")}) {
+        const auto found = index.rowKeys(disk(), kw, true);
+        QVERIFY(found.has_value());
+        QCOMPARE(*found, scanKeys(c, kw, true));
+    }
+}
+
+void TestSearchIndex::brokenByAnotherProgram_data() {
+    QTest::addColumn<QByteArray>("sql");
+    QTest::newRow("index table dropped") << QByteArray("DROP TABLE \"tobrel_fts(D)\"");
+    QTest::newRow("index list dropped") << QByteArray("DROP TABLE \"tobrel:search_index\"");
+    QTest::newRow("disk table made again")
+        << QByteArray("CREATE TABLE tmp AS SELECT * FROM D; DROP TABLE D; "
+                      "CREATE TABLE D (ID INT PRIMARY KEY, HDDName, DRIVEName, Path, FileName, "
+                      "FileSize, EX); INSERT INTO D SELECT * FROM tmp; DROP TABLE tmp; "
+                      "INSERT INTO D (ID, Path) VALUES (5000, '/x/abc new')");
+}
+
+// Whatever another program took away, searches read the table, writes to
+// the disk work once the catalogue is repaired, and a new build serves again.
+void TestSearchIndex::brokenByAnotherProgram() {
+    QFETCH(QByteArray, sql);
+    TempCatalog t;
+    t.createDisk(disk(), paths());
+    SearchIndex(t.catalog()).build(disk(), std::atomic_bool{false});
+    t.catalog().disconnect();
+    otherProgram(t.file(), sql.constData());
+
+    Catalog& c = t.catalog();
+    SearchIndex index(c);
+    QCOMPARE(index.state(disk()), SearchIndex::State::Missing);
+    const QString keyword = QStringLiteral("abc");
+    bool wanted = false;
+    QCOMPARE(FileSearch::rowKeys(c, disk(), keyword, true, &wanted), scanKeys(c, keyword, true));
+    QVERIFY(wanted);
+    (void)index.repair();
+    appendRow(c, 3000, QStringLiteral("/media/user/D/abc again"));
+    c.exec(QStringLiteral("DELETE FROM D WHERE ID = 1"));
+    QVERIFY(index.build(disk(), std::atomic_bool{false}));
+    const auto found = index.rowKeys(disk(), keyword, true);
+    QVERIFY(found.has_value());
+    QCOMPARE(*found, scanKeys(c, keyword, true));
+}
+
+// Dropped or replaced, a disk takes its index along; no list shows the index.
+void TestSearchIndex::goesWithItsDisk() {
+    TempCatalog t;
+    Catalog& c = t.catalog();
+    FakeHost host;
+    const auto indexObjects = [&] {
+        return c
+            .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
+                                   "'tobrel\\_fts(D)%' ESCAPE '\\'"))
+            .toInt();
+    };
+    t.createDisk(disk(), paths());
+    t.createDisk(QStringLiteral("D_data"), {QStringLiteral("/x/abc")});
+    QVERIFY(SearchIndex(c).build(disk(), std::atomic_bool{false}));
+    QVERIFY(SearchIndex(c).build(QStringLiteral("D_data"), std::atomic_bool{false}));
+    QCOMPARE(diskTableNames(c.tableNames()),
+             QStringList({QStringLiteral("D"), QStringLiteral("D_data")}));
+    QVERIFY(indexObjects() > 0);
+
+    QVERIFY(TableCreator(c, host).CreateTable(QStringLiteral("d")));
+    QCOMPARE(indexObjects(), 0);
+    QCOMPARE(SearchIndex(c).state(disk()), SearchIndex::State::Missing);
+    QCOMPARE(SearchIndex(c).state(QStringLiteral("D_data")), SearchIndex::State::Ready);
+
+    QVERIFY(SearchIndex(c).build(disk(), std::atomic_bool{false}));
+    QCOMPARE(DiskTables(c, host).drop(disk()), DiskTables::DropResult::Dropped);
+    QCOMPARE(indexObjects(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"tobrel:search_index\"")).toInt(), 1);
+}
+
+// The compaction on close copies the table and its index with the same row
+// numbers, so the index still serves afterwards.
+void TestSearchIndex::survivesCompaction() {
+    TempCatalog t;
+    t.createDisk(disk(), paths());
+    Catalog& c = t.catalog();
+    QVERIFY(SearchIndex(c).build(disk(), std::atomic_bool{false}));
+    c.exec(QStringLiteral("DELETE FROM D WHERE ID < 200 AND ID % 3 = 0"));
+    c.disconnect();
+    compactCatalogFile(t.file(), t.dir() + QStringLiteral("/temp.mdb"));
+
+    SearchIndex index(c);
+    QCOMPARE(index.state(disk()), SearchIndex::State::Ready);
+    for (const QString& kw : {QStringLiteral("txt"), QStringLiteral("done")}) {
+        const auto found = index.rowKeys(disk(), kw, false);
+        QVERIFY(found.has_value());
+        QCOMPARE(*found, scanKeys(c, kw, false));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSearchIndex)
+#include "tst_searchindex.moc"
