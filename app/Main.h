@@ -16,6 +16,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QDockWidget;
@@ -167,7 +169,8 @@ public:
     // Each runs on a worker thread; the window shows their progress meanwhile.
     void FolderAnalysys(const QString& HDD);
     void SearchQXModel(const QString& HDD);
-    void QXModelSerch(const QString& HDD);
+    // alsoOpen: a window dataset opened on HDD as well, its keys read on the worker.
+    void QXModelSerch(const QString& HDD, TableDataset* alsoOpen = nullptr);
     // Writes every name of LBox, ticked or not, as the model table of disk HDD.
     void QXModelReg(const QString& HDD, bool flag, const class CandidateList& LBox);
     void QXModelCreate(const QString& lst);
@@ -280,6 +283,10 @@ private:
     class ScanRun* m_scanRun = nullptr;
     // Whether the registration left a table to show (false when it could not be created).
     bool m_regTableReady = false;
+    // The browser's keys of the disk just registered, read on the worker
+    // (empty when they could not be: the browser then reads them itself).
+    std::optional<std::vector<qint64>> m_registeredKeys;
+    TableDataset::View m_registeredView;
     // Reads the disk tables again into FList and TableCombo. When the
     // catalogue cannot be read just then (another program holds it), the
     // lists are marked stale, false is returned, and a timer tries again
@@ -294,4 +301,7 @@ private:
     // --- the folder analysis and models (app/MainFolder.cpp) ---
     // Opens the folder dataset on table (when not open on it already).
     void openFolderDataset(const QString& table);
+    // The same with the keys found for view on a worker's connection.
+    void openFolderDataset(const QString& table, const TableDataset::View& view,
+                           std::vector<qint64> keys);
 };

@@ -38,20 +38,46 @@ void TMainForm::openFolderDataset(const QString& table) {
     ADOTable3->open();
 }
 
+void TMainForm::openFolderDataset(const QString& table, const TableDataset::View& view,
+                                  std::vector<qint64> keys) {
+    if (ADOTable3->isOpen() && sameTableName(ADOTable3->tableName(), table))
+        return;
+    ADOTable3->close();
+    ADOTable3->setTableName(table);
+    ADOTable3->setSortById(view.sortById);
+    if (ADOTable3->view() == view)
+        ADOTable3->openWithRowKeys(std::move(keys));
+    else
+        ADOTable3->open();
+}
+
 void TMainForm::FolderAnalysys(const QString& HDD) {
     // The disk's records in the browser, in the order the analysis reads them.
-    ADOTable1->close();
-    ADOTable1->setTableName(HDD);
-    ADOTable1->open();
-    if (MF) {
-        MF->setWindowTitle(HDD);
-        MF->setTable(ADOTable1.get(), DataSource1);
-    } else {
-        HDDTableCreate(HDD);
-    }
+    // Their keys are read on the worker: a disk of millions does not hold the window.
+    const TableDataset::View browserView = ADOTable1->view();
+    const auto showDisk = [&](std::vector<qint64> keys) {
+        ADOTable1->close();
+        ADOTable1->setTableName(HDD);
+        // Reordered or filtered meanwhile: the keys no longer fit.
+        if (ADOTable1->view() == browserView)
+            ADOTable1->openWithRowKeys(std::move(keys));
+        else
+            ADOTable1->open();
+        if (MF) {
+            MF->setWindowTitle(HDD);
+            MF->setTable(ADOTable1.get(), DataSource1);
+        } else {
+            HDDTableCreate(HDD);
+        }
+    };
+    // The result page shows the folder rows by ID (its setTable orders them so).
+    TableDataset::View folderView = ADOTable3->view();
+    folderView.sortById = true;
     FolderAnalysis::Outcome outcome = FolderAnalysis::Outcome::NoRecords;
     QString written; // the folder table the worker ended on, when it made one
     const auto job = [&](Catalog& catalog, WorkerHost& host) {
+        std::vector<qint64> keys = TableDataset::rowKeysOf(catalog, HDD, browserView);
+        host.onWindow([&] { showDisk(std::move(keys)); });
         TableDataset folders(catalog);
         const auto ended = qScopeGuard([&] {
             if (folders.isOpen())
@@ -67,9 +93,12 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
                 ADOTable3->close();
             });
         };
-        h.attachResultGrid = [&host, &folders, this] {
+        h.attachResultGrid = [&host, &folders, &catalog, &folderView, this] {
+            // Keys of a table of millions are read here, not on the window's thread.
+            const QString table = folders.tableName();
+            std::vector<qint64> keys = TableDataset::rowKeysOf(catalog, table, folderView);
             host.onWindow([&] {
-                openFolderDataset(folders.tableName());
+                openFolderDataset(table, folderView, std::move(keys));
                 DataSource3->setDataset(ADOTable3.get());
                 if (FF)
                     FF->ConnectGrid(DataSource3);
@@ -104,11 +133,12 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
 void TMainForm::SearchQXModel(const QString& HDD) {
     ADOTable4->close();
     ADOTable4->setTableName(HDD);
-    ADOTable4->open();
-    QXModelSerch(HDD);
+    if (!ADOConnection1.isConnected())
+        ADOTable4->open();
+    QXModelSerch(HDD, ADOTable4.get());
 }
 
-void TMainForm::QXModelSerch(const QString& HDD) {
+void TMainForm::QXModelSerch(const QString& HDD, TableDataset* alsoOpen) {
     if (!ADOConnection1.isConnected()) {
         FModelSerace = false;
         return;
@@ -117,8 +147,19 @@ void TMainForm::QXModelSerch(const QString& HDD) {
     CandidateList* list = w->candidates();
     // The worker reads the records in the order the result page shows them.
     const bool byId = ADOTable3->sortById();
+    const TableDataset::View alsoView =
+        alsoOpen != nullptr ? alsoOpen->view() : TableDataset::View{};
     ModelDetection::Outcome outcome = ModelDetection::Outcome::NotConnected;
     runOperation([&](Catalog& catalog, WorkerHost& host) {
+        if (alsoOpen != nullptr) {
+            std::vector<qint64> keys = TableDataset::rowKeysOf(catalog, HDD, alsoView);
+            host.onWindow([&] {
+                if (alsoOpen->view() == alsoView)
+                    alsoOpen->openWithRowKeys(std::move(keys));
+                else
+                    alsoOpen->open();
+            });
+        }
         TableDataset folders(catalog);
         folders.setSortById(byId);
         ModelDetectionHooks h;
