@@ -128,6 +128,9 @@ void TMainForm::buildLayout() {
     ListBox1 = new QListView(AdvOfficePager12);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setUniformItemSizes(true);
+    // Shown again after a scan of millions: laid out a slice per event-loop pass.
+    ListBox1->setLayoutMode(QListView::Batched);
+    ListBox1->setBatchSize(50000);
     ListBox1->setModel(m_detection);
     ListBox1->setAccessibleName(QStringLiteral("検出経過"));
     pageLayout->addWidget(ListBox1);

@@ -19,6 +19,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QDockWidget;
@@ -311,6 +313,10 @@ private:
     [[nodiscard]] ScanChoices registeredChoices() const;
     // Whether the registration left a table to show (false when it could not be created).
     bool m_regTableReady = false;
+    // The browser's keys of the disk just registered, read on the worker
+    // (empty when they could not be: the browser then reads them itself).
+    std::optional<std::vector<qint64>> m_registeredKeys;
+    TableDataset::View m_registeredView;
     // Reads the disk tables again into FList and TableCombo. When the
     // catalogue cannot be read just then (another program holds it), the
     // lists are marked stale, false is returned, and a timer tries again

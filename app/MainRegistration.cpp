@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 const QString SetupTab = QStringLiteral("自動登録");
 constexpr int ListRetryMs = 2000;
@@ -222,6 +224,10 @@ void TMainForm::RegistHDDSQL() {
     if (ADOTable1->isOpen() && sameTableName(ADOTable1->tableName(), name))
         ADOTable1->close();
     m_regTableReady = false;
+    m_registeredKeys.reset();
+    // The browser shows the disk by ID afterwards.
+    m_registeredView = ADOTable1->view();
+    m_registeredView.sortById = true;
     bool listsRead = true;
     const ScanChoices choices = registeredChoices();
     runOperation([&](Catalog& catalog, WorkerHost& host) {
@@ -245,6 +251,14 @@ void TMainForm::RegistHDDSQL() {
         // that could not be read just now are a matter of their own.
         if (outcome == Registration::Outcome::Finished)
             reg.completeNew();
+        // A disk of millions is not read again on the window's thread.
+        if (m_regTableReady) {
+            try {
+                m_registeredKeys = TableDataset::rowKeysOf(catalog, name, m_registeredView);
+            } catch (const DbError&) {
+                m_registeredKeys.reset();
+            }
+        }
     });
     if (!listsRead)
         warning(QString::fromUtf8(ListsNotRefreshed) + u'\n' + m_listError);
@@ -268,7 +282,11 @@ void TMainForm::DispHDDSQL() {
         ADOTable1->close();
         ADOTable1->setTableName(name);
         ADOTable1->setSortById(true);
-        ADOTable1->open();
+        std::optional<std::vector<qint64>> keys = std::exchange(m_registeredKeys, std::nullopt);
+        if (keys && ADOTable1->view() == m_registeredView)
+            ADOTable1->openWithRowKeys(std::move(*keys));
+        else
+            ADOTable1->open();
         MF->setTable(ADOTable1.get(), DataSource1);
         MF->Gridfit();
         MF->setRecoreCount(ADOTable1->recordCount());

@@ -1,6 +1,6 @@
 // Scan into the detection list and new registration of the listed files,
 // each timed side by side with its reference in every repetition:
-//   scan          vs  find ROOT -type f > /dev/null
+//   scan          vs  find ROOT -name '.*' -prune -o -type f -print > /dev/null
 //   registration  vs  sqlite3 shell: .import of a CSV of the same seven
 //                     columns into the same table, in one transaction
 // Also: the cost of one commit per record (the old way) on a sample, the
@@ -230,8 +230,10 @@ int main(int argc, char** argv) {
                 s, peakRssKiB(), rssStart);
     std::vector<double> tFind, tScan, rScan;
     for (int i = 0; i < reps; ++i) {
-        const double f =
-            timeProgram({"find", rootBytes.constData(), "-type", "f"}, nullptr, "/dev/null");
+        // Hidden names pruned, as the walker does: the same files listed.
+        const double f = timeProgram(
+            {"find", rootBytes.constData(), "-name", ".*", "-prune", "-o", "-type", "f", "-print"},
+            nullptr, "/dev/null");
         const double sc = scanOnce(root, list, host);
         tFind.push_back(f);
         tScan.push_back(sc);

@@ -122,6 +122,18 @@ void TableDataset::openWithRowKeys(std::vector<qint64> rowids) {
     }
 }
 
+std::vector<qint64> TableDataset::rowKeysOf(Catalog& catalog, const QString& table,
+                                            const View& view) {
+    TableDataset found(catalog);
+    found.m_sortById = view.sortById;
+    found.m_filtered = view.filtered;
+    found.m_filterColumn = view.filterColumn;
+    found.m_filterPattern = view.filterPattern;
+    found.setTableName(table);
+    found.open();
+    return found.takeRowKeys();
+}
+
 std::vector<qint64> TableDataset::takeRowKeys() {
     std::vector<qint64> keys = std::move(m_rowids);
     m_rowids.clear();

@@ -37,6 +37,22 @@ public:
     void openWithRowKeys(std::vector<qint64> rowids);
     // The keys of the visible rows, moved out; the dataset is closed.
     [[nodiscard]] std::vector<qint64> takeRowKeys();
+
+    // What decides which rows a dataset shows and in what order.
+    struct View {
+        bool sortById = false;
+        bool filtered = false;
+        QString filterColumn;
+        QString filterPattern;
+        bool operator==(const View&) const = default;
+    };
+    [[nodiscard]] View view() const {
+        return {m_sortById, m_filtered, m_filterColumn, m_filterPattern};
+    }
+    // The row keys a dataset with `view` shows for `table`, read on
+    // `catalog` (a worker's), for openWithRowKeys on the window's dataset.
+    [[nodiscard]] static std::vector<qint64> rowKeysOf(Catalog& catalog, const QString& table,
+                                                       const View& view);
     void close();
     [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
     [[nodiscard]] State state() const { return m_state; }

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void filterMatchesLiterally_data();
     void filterMatchesLiterally();
     void filterStaysAcrossTables();
+    void keysFoundOnAnotherConnectionShowTheSameRows_data();
+    void keysFoundOnAnotherConnectionShowTheSameRows();
     void sortNavigationAndFields();
     void appendAndPost();
     void editPostsToItsOwnRecord_data();
@@ -341,6 +343,59 @@ void TestCatalog::filterStaysAcrossTables() {
     QCOMPARE(d.recordCount(), 2);
     d.setFiltered(false);
     QCOMPARE(d.recordCount(), 3);
+}
+
+// The window's datasets open on keys a worker found: the rows, their order and
+// the filter must be those the dataset finds itself.
+void TestCatalog::keysFoundOnAnotherConnectionShowTheSameRows_data() {
+    QTest::addColumn<bool>("byId");
+    QTest::addColumn<QString>("column"); // empty: no filter
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("stored order") << false << ""
+                                  << "" << QStringList{"/c", "/a1", "/b", "/a2"};
+    QTest::newRow("by ID") << true << ""
+                           << "" << QStringList{"/a1", "/a2", "/b", "/c"};
+    QTest::newRow("filtered by ID") << true << "path"
+                                    << "*a*" << QStringList{"/a1", "/a2"};
+    QTest::newRow("filtered, stored order") << false << "path"
+                                            << "*a*" << QStringList{"/a1", "/a2"};
+}
+
+void TestCatalog::keysFoundOnAnotherConnectionShowTheSameRows() {
+    QFETCH(bool, byId);
+    QFETCH(QString, column);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, expected);
+    TempCatalog t;
+    t.catalog().exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
+    const QList<std::pair<int, QString>> rows{{3, "/c"}, {0, "/a1"}, {2, "/b"}, {1, "/a2"}};
+    for (const auto& [id, path] : rows)
+        t.catalog().exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (?, ?)"), {id, path});
+    const auto paths = [](TableDataset& d) {
+        QStringList got;
+        for (d.first(); !d.eof(); d.next())
+            got.append(d.fieldText(QStringLiteral("Path")));
+        return got;
+    };
+    const auto prepare = [&](TableDataset& d) {
+        d.setSortById(byId);
+        d.setFilter(column, pattern);
+        d.setFiltered(!column.isEmpty());
+        d.setTableName(QStringLiteral("D"));
+    };
+    TableDataset own(t.catalog());
+    prepare(own);
+    own.open();
+    QCOMPARE(paths(own), expected);
+
+    TableDataset given(t.catalog());
+    prepare(given);
+    Catalog worker;
+    QCOMPARE(worker.open(t.file()), Catalog::OpenResult::Opened);
+    given.openWithRowKeys(TableDataset::rowKeysOf(worker, QStringLiteral("D"), given.view()));
+    QCOMPARE(paths(given), expected);
+    QCOMPARE(given.recordCount(), expected.size());
 }
 
 void TestCatalog::sortNavigationAndFields() {
