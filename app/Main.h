@@ -339,5 +339,7 @@ private:
     // --- the all-disk search's result pages (app/MainTables.cpp) ---
     [[nodiscard]] QList<TformHDD*> searchResultPages() const;
     // Every result page reads its table again, its count with it.
-    void showSearchResults();
+    // view and keys: the result table's row keys read on the worker for that view.
+    void showSearchResults(const TableDataset::View* view = nullptr,
+                           const std::vector<qint64>* keys = nullptr);
 };

@@ -9,6 +9,8 @@
 #include "ops/WorkerHost.h"
 #include "views/HDDFormUnit.h"
 
+#include <optional>
+
 void TMainForm::searchFile(const QString& HDD, const QString& text) {
     if (text.isEmpty())
         return;
@@ -64,6 +66,11 @@ void TMainForm::searchAllDisks(const QStringList& disks, const QString& text) {
     setProgressMode(true);
     setProgress(0);
     QStringList withoutIndex;
+    // The result page's row keys are read on the worker too, for the order it shows.
+    std::optional<TableDataset::View> view;
+    if (TformHDD* newest = searchResultPage(); newest != nullptr && newest->ownTable() != nullptr)
+        view = newest->ownTable()->dataset().view();
+    std::vector<qint64> keys;
     runOperation([&](Catalog& catalog, WorkerHost& host) {
         FileSearch search(catalog);
         // Numbering goes on from the rows already there: 0 in the table made
@@ -75,13 +82,15 @@ void TMainForm::searchAllDisks(const QStringList& disks, const QString& text) {
         }
         Fid = fid;
         withoutIndex = search.tablesWithoutIndex();
+        if (view)
+            keys = TableDataset::rowKeysOf(catalog, QString::fromLatin1(AllHDDSearchTable), *view);
     });
     requestSearchIndex(withoutIndex);
     setProgress(0);
     setProgressMode(false);
     // The rows were written on the worker's connection: the result pages
     // read them once, at the end.
-    showSearchResults();
+    showSearchResults(view ? &*view : nullptr, &keys);
     SetDockTab(QStringLiteral("検索"));
 }
 

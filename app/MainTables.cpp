@@ -75,12 +75,16 @@ QList<TformHDD*> TMainForm::searchResultPages() const {
     return pages;
 }
 
-void TMainForm::showSearchResults() {
+void TMainForm::showSearchResults(const TableDataset::View* view, const std::vector<qint64>* keys) {
     // Rows written behind the datasets' backs (on the worker's connection,
     // or into a table made anew): each page reads them once, its count with them.
     for (TformHDD* page : searchResultPages()) {
         TableDataset& rows = page->ownTable()->dataset();
-        if (rows.isOpen())
+        // Keys the worker read for this very view: the window reads none itself.
+        if (view != nullptr && keys != nullptr && rows.view() == *view &&
+            sameTableName(rows.tableName(), AllHDDSearchTable)) {
+            rows.openWithRowKeys(*keys);
+        } else if (rows.isOpen())
             rows.refresh();
         else if (isPlainIdentifier(rows.tableName()) && ADOConnection1.hasTable(rows.tableName()))
             rows.open();

@@ -92,7 +92,9 @@ void TfrmDispAnal::fitColumns(int margin) {
     QAbstractItemModel* model = Grid2->model();
     if (model == nullptr)
         return;
-    // Qt measures the rows near the top, so a million rows fit at once.
+    // The rows on screen are measured: a folder table of many columns and
+    // millions of rows fits at once.
+    Grid2->horizontalHeader()->setResizeContentsPrecision(0);
     for (int c = 0; c < model->columnCount(); ++c) {
         Grid2->resizeColumnToContents(c);
         Grid2->setColumnWidth(c, Grid2->columnWidth(c) + margin);
