@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TfrmDispAnal::TfrmDispAnal(ErrorDisplay& display, QWidget* parent)
@@ -92,12 +93,16 @@ void TfrmDispAnal::fitColumns(int margin) {
     QAbstractItemModel* model = Grid2->model();
     if (model == nullptr)
         return;
-    // The rows on screen are measured: a folder table of many columns and
-    // millions of rows fits at once.
-    Grid2->horizontalHeader()->setResizeContentsPrecision(0);
+    // The first screenful of rows is measured. Qt's own fitting measures
+    // every row of a grid that is not on screen (a page behind another):
+    // a folder table of millions of rows would hold the window for minutes.
+    constexpr int MeasuredRows = 60;
+    const int rows = std::min(model->rowCount(), MeasuredRows);
     for (int c = 0; c < model->columnCount(); ++c) {
-        Grid2->resizeColumnToContents(c);
-        Grid2->setColumnWidth(c, Grid2->columnWidth(c) + margin);
+        int width = Grid2->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, Grid2->sizeHintForIndex(model->index(r, c)).width());
+        Grid2->setColumnWidth(c, width + margin);
     }
 }
 
