@@ -43,6 +43,10 @@ public:
     [[nodiscard]] static bool servesKeyword(const QString& keyword);
     // The index query for a keyword: each distinct trigram must be present.
     [[nodiscard]] static QString matchExpression(const QString& keyword);
+    // Whether the index alone answers the keyword as the scan does: one
+    // trigram (longer keywords only narrow down, as positions are not kept)
+    // of characters the index folds exactly as the scan does.
+    [[nodiscard]] static bool exactKeyword(const QString& keyword);
 
     [[nodiscard]] State state(const QString& disk);
 
@@ -77,6 +81,11 @@ public:
     QStringList repair();
 
 private:
+    // Kept by the build and the triggers: every ID is an integer and no
+    // lower than the one stored before it, so ID order is stored order.
+    [[nodiscard]] bool idOrderIsStoredOrder(const QString& disk);
+    [[nodiscard]] std::optional<std::vector<qint64>> exactRowKeys(const QString& disk,
+                                                                  const QString& keyword);
     [[nodiscard]] bool hasStateTable();
     [[nodiscard]] bool schemaHas(const QString& name);
     void dropUnchecked(const QString& disk);
