@@ -40,10 +40,10 @@ constexpr qint64 CandidateCostInRows = 4;
 // scan's, which folds ASCII letters only. The Kelvin sign and the long s fold
 // onto k and s; letters with case beyond ASCII fold onto each other; the
 // tokenizer reads U+FFFE and U+FFFF as U+FFFD.
-bool foldsAsScan(char32_t c) {
+bool foldsAsScan(char32_t c, bool rowsFoldPlainly) {
     if (c < 0x80) {
         const char32_t lower = c | 0x20;
-        return lower != U'k' && lower != U's';
+        return rowsFoldPlainly || (lower != U'k' && lower != U's');
     }
     if (c >= 0xFFFD && c <= 0xFFFF)
         return false;
@@ -114,10 +114,10 @@ QString SearchIndex::matchExpression(const QString& keyword) {
     return terms.join(QLatin1String(" AND "));
 }
 
-bool SearchIndex::exactKeyword(const QString& keyword) {
+bool SearchIndex::exactKeyword(const QString& keyword, bool rowsFoldPlainly) {
     const QList<uint> cps = codePoints(keyword);
-    return cps.size() == 3 && std::all_of(cps.begin(), cps.end(), [](uint c) {
-               return foldsAsScan(static_cast<char32_t>(c));
+    return cps.size() == 3 && std::all_of(cps.begin(), cps.end(), [&](uint c) {
+               return foldsAsScan(static_cast<char32_t>(c), rowsFoldPlainly);
            });
 }
 
@@ -180,12 +180,12 @@ QString SearchIndex::candidateCondition(const QString& disk, const QString& keyw
         .arg(param);
 }
 
-bool SearchIndex::idOrderIsStoredOrder(const QString& disk) {
+bool SearchIndex::flag(const QString& disk, const char* column) {
     try {
         return m_catalog
-                   .scalar(
-                       QStringLiteral("SELECT ordered FROM %1 WHERE disk = ?1").arg(stateTable()),
-                       {disk})
+                   .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE disk = ?1")
+                               .arg(QLatin1String(column), stateTable()),
+                           {disk})
                    .toInt() == 1;
     } catch (const DbError&) {
         // A list written before the flag was kept.
@@ -226,7 +226,7 @@ std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, con
     const bool ordered = byId && idField >= 0;
     // One trigram whose matching is the scan's: the index's rows are the
     // answer, in stored order, without reading the table.
-    if (exactKeyword(keyword) && (!ordered || idOrderIsStoredOrder(disk)))
+    if (exactKeyword(keyword, flag(disk, "plainfold")) && (!ordered || flag(disk, "ordered")))
         return exactRowKeys(disk, keyword);
 
     const QString condition = candidateCondition(disk, keyword, 3);
@@ -288,16 +288,23 @@ void SearchIndex::createTriggers(const QString& disk, std::optional<qint64> upTo
     // A row whose ID is out of step with its stored neighbours ends the
     // equality of ID order and stored order (the disk name is a plain
     // identifier, safe between quotes).
+    // A row holding a character the index folds onto an ASCII letter ends
+    // the index's answering keywords with that letter alone.
+    const QString oddFold =
+        QStringLiteral("UPDATE %1 SET plainfold = 0 WHERE disk = '%2' AND plainfold = 1 AND %3 "
+                       "AND (instr(new.Path, char(383)) OR instr(new.Path, char(8490))); ")
+            .arg(stateTable(), disk, followed(QStringLiteral("new")));
     const QString outOfOrder =
-        id.isEmpty()
-            ? QString()
-            : QStringLiteral(
-                  "UPDATE %1 SET ordered = 0 WHERE disk = '%2' AND ordered = 1 AND %3 AND "
-                  "(typeof(new.%4) <> 'integer' OR "
-                  "new.%4 < (SELECT %4 FROM %5 WHERE rowid < new.rowid ORDER BY rowid DESC "
-                  "LIMIT 1) OR "
-                  "new.%4 > (SELECT %4 FROM %5 WHERE rowid > new.rowid ORDER BY rowid LIMIT 1)); ")
-                  .arg(stateTable(), disk, followed(QStringLiteral("new")), id, table);
+        oddFold +
+        (id.isEmpty()
+             ? QString()
+             : QStringLiteral(
+                   "UPDATE %1 SET ordered = 0 WHERE disk = '%2' AND ordered = 1 AND %3 AND "
+                   "(typeof(new.%4) <> 'integer' OR "
+                   "new.%4 < (SELECT %4 FROM %5 WHERE rowid < new.rowid ORDER BY rowid DESC "
+                   "LIMIT 1) OR "
+                   "new.%4 > (SELECT %4 FROM %5 WHERE rowid > new.rowid ORDER BY rowid LIMIT 1)); ")
+                   .arg(stateTable(), disk, followed(QStringLiteral("new")), id, table));
     m_catalog.exec(
         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN "
                        "INSERT INTO %3 (rowid, Path) SELECT new.rowid, new.Path "
@@ -357,16 +364,19 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
     if (columnIndex(m_catalog.columnNames(disk), QStringLiteral("Path")) < 0)
         throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(disk));
     m_catalog.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY COLLATE "
-                                  "NOCASE, upto INTEGER, ready INTEGER NOT NULL, ordered INTEGER)")
+                                  "NOCASE, upto INTEGER, ready INTEGER NOT NULL, ordered INTEGER, "
+                                  "plainfold INTEGER)")
                        .arg(stateTable()));
-    // A list from before the order was kept: its indexes sort their results.
-    if (m_catalog
-            .scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?1) WHERE name = "
-                                   "'ordered'"),
-                    {QString::fromLatin1(StateTable)})
-            .toInt() == 0) {
-        m_catalog.exec(
-            QStringLiteral("ALTER TABLE %1 ADD COLUMN ordered INTEGER").arg(stateTable()));
+    // A list from before these were kept: its indexes check every candidate.
+    for (const char* column : {"ordered", "plainfold"}) {
+        if (m_catalog
+                .scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?1) WHERE name = "
+                                       "?2"),
+                        {QString::fromLatin1(StateTable), QString::fromLatin1(column)})
+                .toInt() == 0) {
+            m_catalog.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER")
+                               .arg(stateTable(), QLatin1String(column)));
+        }
     }
     const QString index = quoted(indexTableName(disk));
     const QString table = quoted(disk);
@@ -381,8 +391,8 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
         m_catalog.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Path, content='', "
                                       "columnsize=0, detail='none', tokenize='trigram')")
                            .arg(index));
-        m_catalog.exec(QStringLiteral("INSERT INTO %1 (disk, upto, ready, ordered) VALUES (?1, "
-                                      "NULL, 0, 1)")
+        m_catalog.exec(QStringLiteral("INSERT INTO %1 (disk, upto, ready, ordered, plainfold) "
+                                      "VALUES (?1, NULL, 0, 1, 1)")
                            .arg(stateTable()),
                        {disk});
         createTriggers(disk, std::nullopt, true);
@@ -405,6 +415,12 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
                                       "WHERE rowid > ?1 AND rowid <= ?2")
                            .arg(index, table),
                        {from, upTo});
+        m_catalog.exec(QStringLiteral("UPDATE %1 SET plainfold = 0 WHERE disk = ?1 AND plainfold = "
+                                      "1 AND EXISTS (SELECT 1 FROM %2 WHERE rowid > ?2 AND rowid "
+                                      "<= ?3 AND (instr(Path, char(383)) OR instr(Path, "
+                                      "char(8490))))")
+                           .arg(stateTable(), table),
+                       {disk, from, upTo});
         // The new rows' IDs, and the first against the last row before them.
         const QStringList columns = m_catalog.columnNames(disk);
         const int idField = columnIndex(columns, QStringLiteral("ID"));

@@ -45,8 +45,10 @@ public:
     [[nodiscard]] static QString matchExpression(const QString& keyword);
     // Whether the index alone answers the keyword as the scan does: one
     // trigram (longer keywords only narrow down, as positions are not kept)
-    // of characters the index folds exactly as the scan does.
-    [[nodiscard]] static bool exactKeyword(const QString& keyword);
+    // of characters the index folds exactly as the scan does. With
+    // rowsFoldPlainly, no row holds the Kelvin sign or the long s, which the
+    // index takes for k and s.
+    [[nodiscard]] static bool exactKeyword(const QString& keyword, bool rowsFoldPlainly = false);
 
     [[nodiscard]] State state(const QString& disk);
 
@@ -81,9 +83,11 @@ public:
     QStringList repair();
 
 private:
-    // Kept by the build and the triggers: every ID is an integer and no
-    // lower than the one stored before it, so ID order is stored order.
-    [[nodiscard]] bool idOrderIsStoredOrder(const QString& disk);
+    // Kept by the build and the triggers: "ordered", every ID is an integer
+    // and no lower than the one stored before it, so ID order is stored
+    // order; "plainfold", no row holds a character the index folds onto an
+    // ASCII letter.
+    [[nodiscard]] bool flag(const QString& disk, const char* column);
     [[nodiscard]] std::optional<std::vector<qint64>> exactRowKeys(const QString& disk,
                                                                   const QString& keyword);
     [[nodiscard]] bool hasStateTable();

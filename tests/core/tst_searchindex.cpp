@@ -28,6 +28,8 @@ private Q_SLOTS:
     void writesWhileBuildingAreFollowed();
     void idOrderFollowsWrites_data();
     void idOrderFollowsWrites();
+    void oddFoldingFollowsWrites_data();
+    void oddFoldingFollowsWrites();
     void exactKeywordsFoldAsTheEngine();
     void brokenByAnotherProgram_data();
     void brokenByAnotherProgram();
@@ -267,6 +269,42 @@ void TestSearchIndex::idOrderFollowsWrites() {
     }
 }
 
+void TestSearchIndex::oddFoldingFollowsWrites_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("whileSuspended");
+    QTest::newRow("plain rows only") << "INSERT INTO D (ID, Path) VALUES (90, '/x/Disk')" << false;
+    QTest::newRow("Kelvin sign appended")
+        << "INSERT INTO D (ID, Path) VALUES (90, '/x/Dis\u212A')" << false;
+    QTest::newRow("Kelvin sign appended in bulk")
+        << "INSERT INTO D (ID, Path) VALUES (90, '/x/Dis\u212A')" << true;
+    QTest::newRow("long s edited in") << "UPDATE D SET Path = '/x/di\u017Fk' WHERE ID = 0" << false;
+}
+
+// The index takes the Kelvin sign for k and the long s for s: once a row
+// holds one, keywords with k or s are checked row by row again.
+void TestSearchIndex::oddFoldingFollowsWrites() {
+    QFETCH(QString, sql);
+    QFETCH(bool, whileSuspended);
+    QStringList paths{QStringLiteral("/x/disk.txt"), QStringLiteral("/x/DISK2"),
+                      QStringLiteral("/x/dis k")};
+    for (int i = 0; i < 30; ++i) // most rows hold no keyword
+        paths.append(QStringLiteral("/x/f/%1").arg(i));
+    TempCatalog t;
+    t.createDisk(disk(), paths);
+    Catalog& c = t.catalog();
+    SearchIndex index(c);
+    QVERIFY(index.build(disk(), std::atomic_bool{false}));
+    if (whileSuspended)
+        index.suspend(disk());
+    c.exec(sql);
+    QVERIFY(index.build(disk(), std::atomic_bool{false}, 2));
+    for (const QString& kw : {QStringLiteral("isk"), QStringLiteral("ISK")}) {
+        const auto found = index.rowKeys(disk(), kw, true);
+        QVERIFY(found.has_value());
+        QCOMPARE(*found, scanKeys(c, kw, true));
+    }
+}
+
 // The index alone answers a keyword only where its case folding is the
 // scan's: no character judged so shares its folded form with another one,
 // but for its ASCII case partner.
@@ -288,6 +326,14 @@ void TestSearchIndex::exactKeywordsFoldAsTheEngine() {
         folded.insert(cp, st.textValue(0));
     }
     QVERIFY(folded.size() > 120000);
+    // What the index takes for an ASCII letter, the Kelvin sign and the long s
+    // aside, is that letter in either case.
+    for (char32_t letter = U'a'; letter <= U'z'; ++letter) {
+        for (const char32_t other : byFolded.value(folded.value(letter))) {
+            QVERIFY2(other < 0x80 || other == 0x212A || other == 0x017F,
+                     qPrintable(QString::number(uint(other), 16)));
+        }
+    }
     int exact = 0;
     for (auto it = folded.cbegin(); it != folded.cend(); ++it) {
         const char32_t cp = it.key();
