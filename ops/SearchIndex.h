@@ -20,9 +20,10 @@ class Catalog;
 //
 // The index is built in steps, each one transaction, in row number order:
 // while it is built, the triggers follow only the rows already indexed, and
-// searches use the scan. The index only narrows the rows down: every
-// candidate is checked with the same LIKE as the scan, so results are the
-// scan's whatever the index's own case folding.
+// searches use the scan. A keyword of one trigram whose characters the
+// index folds as the scan does is answered by the index alone; for any other
+// the index only narrows the rows down and every candidate is checked with
+// the same LIKE as the scan, so results are the scan's either way.
 class SearchIndex {
 public:
     enum class State {
