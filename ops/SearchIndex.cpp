@@ -36,6 +36,31 @@ QList<uint> codePoints(const QString& text) {
 // reading four rows in order.
 constexpr qint64 CandidateCostInRows = 4;
 
+// Whether the tokenizer's case folding of this character agrees with the
+// scan's, which folds ASCII letters only. The Kelvin sign and the long s fold
+// onto k and s; letters with case beyond ASCII fold onto each other; the
+// tokenizer reads U+FFFE and U+FFFF as U+FFFD.
+bool foldsAsScan(char32_t c, bool rowsFoldPlainly) {
+    if (c < 0x80) {
+        const char32_t lower = c | 0x20;
+        return rowsFoldPlainly || (lower != U'k' && lower != U's');
+    }
+    if (c >= 0xFFFD && c <= 0xFFFF)
+        return false;
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        return false;
+    switch (QChar::category(c)) {
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Titlecase:
+        return false;
+    default:
+        break;
+    }
+    return QChar::toLower(c) == c && QChar::toUpper(c) == c && QChar::toTitleCase(c) == c &&
+           QChar::toCaseFolded(c) == c;
+}
+
 int columnIndex(const QStringList& columns, const QString& name) {
     for (int i = 0; i < columns.size(); ++i) {
         if (sameTableName(columns.at(i), name))
@@ -87,6 +112,13 @@ QString SearchIndex::matchExpression(const QString& keyword) {
         terms.append(quoted(trigram));
     }
     return terms.join(QLatin1String(" AND "));
+}
+
+bool SearchIndex::exactKeyword(const QString& keyword, bool rowsFoldPlainly) {
+    const QList<uint> cps = codePoints(keyword);
+    return cps.size() == 3 && std::all_of(cps.begin(), cps.end(), [&](uint c) {
+               return foldsAsScan(static_cast<char32_t>(c), rowsFoldPlainly);
+           });
 }
 
 bool SearchIndex::hasStateTable() {
@@ -148,10 +180,43 @@ QString SearchIndex::candidateCondition(const QString& disk, const QString& keyw
         .arg(param);
 }
 
+bool SearchIndex::flag(const QString& disk, const char* column) {
+    try {
+        return m_catalog
+                   .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE disk = ?1")
+                               .arg(QLatin1String(column), stateTable()),
+                           {disk})
+                   .toInt() == 1;
+    } catch (const DbError&) {
+        // A list written before the flag was kept.
+        return false;
+    }
+}
+
+std::optional<std::vector<qint64>> SearchIndex::exactRowKeys(const QString& disk,
+                                                             const QString& keyword) {
+    std::vector<qint64> rowids;
+    KeyCollector collector;
+    collector.rowids = &rowids;
+    sqlite3* db = m_catalog.handle();
+    const QString index = quoted(indexTableName(disk));
+    SqlStatement st(
+        db,
+        QStringLiteral("SELECT tobrel_collect(?1, rowid) FROM %1 WHERE %1 MATCH ?2").arg(index));
+    if (sqlite3_bind_pointer(st.handle(), 1, &collector, KeyCollector::PointerType, nullptr) !=
+        SQLITE_OK) {
+        throw DbError::fromSqlite(db);
+    }
+    st.bindText(2, matchExpression(keyword));
+    st.run();
+    if (!std::is_sorted(rowids.begin(), rowids.end()))
+        std::sort(rowids.begin(), rowids.end());
+    return rowids;
+}
+
 std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, const QString& keyword,
                                                         bool byId) {
-    const QString condition = candidateCondition(disk, keyword, 3);
-    if (condition.isEmpty())
+    if (!servesKeyword(keyword) || state(disk) != State::Ready)
         return std::nullopt;
     const QStringList columns = m_catalog.columnNames(disk);
     const int idField = columnIndex(columns, QStringLiteral("ID"));
@@ -159,6 +224,14 @@ std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, con
     if (pathField < 0)
         return std::nullopt;
     const bool ordered = byId && idField >= 0;
+    // One trigram whose matching is the scan's: the index's rows are the
+    // answer, in stored order, without reading the table.
+    if (exactKeyword(keyword, flag(disk, "plainfold")) && (!ordered || flag(disk, "ordered")))
+        return exactRowKeys(disk, keyword);
+
+    const QString condition = candidateCondition(disk, keyword, 3);
+    if (condition.isEmpty())
+        return std::nullopt;
 
     // The scan's own test on every candidate: the same rows, in stored order.
     const QString sql =
@@ -200,31 +273,57 @@ void SearchIndex::createTriggers(const QString& disk, std::optional<qint64> upTo
     const QString index = quoted(indexTableName(disk));
     const QString table = quoted(disk);
     const QStringList names = triggerNames(disk);
+    const QStringList columns = m_catalog.columnNames(disk);
+    const int idField = columnIndex(columns, QStringLiteral("ID"));
+    const QString id = idField >= 0 ? quoted(columns.at(idField)) : QString();
     // While the index is built, only the rows already in it are followed;
     // the build reads the others as they are when it reaches them.
-    QString limit;
-    if (none)
-        limit = QStringLiteral("NULL");
-    else if (upTo)
-        limit = QString::number(*upTo);
-    const auto when = [&](const QString& row) {
-        return limit.isEmpty() ? QString()
-                               : QStringLiteral(" WHERE %1.rowid <= %2").arg(row, limit);
+    const auto followed = [&](const QString& row) {
+        if (none)
+            return QStringLiteral("0");
+        if (upTo)
+            return QStringLiteral("%1.rowid <= %2").arg(row).arg(*upTo);
+        return QStringLiteral("1");
     };
-    m_catalog.exec(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN "
-                                  "INSERT INTO %3 (rowid, Path) SELECT new.rowid, new.Path%4; END")
-                       .arg(quoted(names.at(0)), table, index, when(QStringLiteral("new"))));
+    // A row whose ID is out of step with its stored neighbours ends the
+    // equality of ID order and stored order (the disk name is a plain
+    // identifier, safe between quotes).
+    // A row holding a character the index folds onto an ASCII letter ends
+    // the index's answering keywords with that letter alone.
+    const QString oddFold =
+        QStringLiteral("UPDATE %1 SET plainfold = 0 WHERE disk = '%2' AND plainfold = 1 AND %3 "
+                       "AND (instr(new.Path, char(383)) OR instr(new.Path, char(8490))); ")
+            .arg(stateTable(), disk, followed(QStringLiteral("new")));
+    const QString outOfOrder =
+        oddFold +
+        (id.isEmpty()
+             ? QString()
+             : QStringLiteral(
+                   "UPDATE %1 SET ordered = 0 WHERE disk = '%2' AND ordered = 1 AND %3 AND "
+                   "(typeof(new.%4) <> 'integer' OR "
+                   "new.%4 < (SELECT %4 FROM %5 WHERE rowid < new.rowid ORDER BY rowid DESC "
+                   "LIMIT 1) OR "
+                   "new.%4 > (SELECT %4 FROM %5 WHERE rowid > new.rowid ORDER BY rowid LIMIT 1)); ")
+                   .arg(stateTable(), disk, followed(QStringLiteral("new")), id, table));
+    m_catalog.exec(
+        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN "
+                       "INSERT INTO %3 (rowid, Path) SELECT new.rowid, new.Path "
+                       "WHERE %4; %5END")
+            .arg(quoted(names.at(0)), table, index, followed(QStringLiteral("new")), outOfOrder));
     m_catalog.exec(QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN "
                                   "INSERT INTO %3 (%3, rowid, Path) SELECT 'delete', old.rowid, "
-                                  "old.Path%4; END")
-                       .arg(quoted(names.at(1)), table, index, when(QStringLiteral("old"))));
-    m_catalog.exec(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN old.Path IS NOT "
-                                  "new.Path OR old.rowid <> new.rowid BEGIN "
-                                  "INSERT INTO %3 (%3, rowid, Path) SELECT 'delete', old.rowid, "
-                                  "old.Path%4; "
-                                  "INSERT INTO %3 (rowid, Path) SELECT new.rowid, new.Path%5; END")
-                       .arg(quoted(names.at(2)), table, index, when(QStringLiteral("old")),
-                            when(QStringLiteral("new"))));
+                                  "old.Path WHERE %4; END")
+                       .arg(quoted(names.at(1)), table, index, followed(QStringLiteral("old"))));
+    m_catalog.exec(
+        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN old.Path IS NOT "
+                       "new.Path OR old.rowid <> new.rowid%6 BEGIN "
+                       "INSERT INTO %3 (%3, rowid, Path) SELECT 'delete', old.rowid, "
+                       "old.Path WHERE %4; "
+                       "INSERT INTO %3 (rowid, Path) SELECT new.rowid, new.Path WHERE %5; %7END")
+            .arg(quoted(names.at(2)), table, index, followed(QStringLiteral("old")),
+                 followed(QStringLiteral("new")),
+                 id.isEmpty() ? QString() : QStringLiteral(" OR old.%1 IS NOT new.%1").arg(id),
+                 outOfOrder));
 }
 
 void SearchIndex::dropUnchecked(const QString& disk) {
@@ -265,8 +364,20 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
     if (columnIndex(m_catalog.columnNames(disk), QStringLiteral("Path")) < 0)
         throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(disk));
     m_catalog.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY COLLATE "
-                                  "NOCASE, upto INTEGER, ready INTEGER NOT NULL)")
+                                  "NOCASE, upto INTEGER, ready INTEGER NOT NULL, ordered INTEGER, "
+                                  "plainfold INTEGER)")
                        .arg(stateTable()));
+    // A list from before these were kept: its indexes check every candidate.
+    for (const char* column : {"ordered", "plainfold"}) {
+        if (m_catalog
+                .scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?1) WHERE name = "
+                                       "?2"),
+                        {QString::fromLatin1(StateTable), QString::fromLatin1(column)})
+                .toInt() == 0) {
+            m_catalog.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER")
+                               .arg(stateTable(), QLatin1String(column)));
+        }
+    }
     const QString index = quoted(indexTableName(disk));
     const QString table = quoted(disk);
     switch (state(disk)) {
@@ -280,7 +391,8 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
         m_catalog.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Path, content='', "
                                       "columnsize=0, detail='none', tokenize='trigram')")
                            .arg(index));
-        m_catalog.exec(QStringLiteral("INSERT INTO %1 (disk, upto, ready) VALUES (?1, NULL, 0)")
+        m_catalog.exec(QStringLiteral("INSERT INTO %1 (disk, upto, ready, ordered, plainfold) "
+                                      "VALUES (?1, NULL, 0, 1, 1)")
                            .arg(stateTable()),
                        {disk});
         createTriggers(disk, std::nullopt, true);
@@ -303,6 +415,26 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
                                       "WHERE rowid > ?1 AND rowid <= ?2")
                            .arg(index, table),
                        {from, upTo});
+        m_catalog.exec(QStringLiteral("UPDATE %1 SET plainfold = 0 WHERE disk = ?1 AND plainfold = "
+                                      "1 AND EXISTS (SELECT 1 FROM %2 WHERE rowid > ?2 AND rowid "
+                                      "<= ?3 AND (instr(Path, char(383)) OR instr(Path, "
+                                      "char(8490))))")
+                           .arg(stateTable(), table),
+                       {disk, from, upTo});
+        // The new rows' IDs, and the first against the last row before them.
+        const QStringList columns = m_catalog.columnNames(disk);
+        const int idField = columnIndex(columns, QStringLiteral("ID"));
+        if (idField >= 0) {
+            const QString id = quoted(columns.at(idField));
+            m_catalog.exec(
+                QStringLiteral(
+                    "UPDATE %1 SET ordered = 0 WHERE disk = ?1 AND ordered = 1 AND EXISTS "
+                    "(SELECT 1 FROM (SELECT %2 AS id, lag(%2) OVER (ORDER BY rowid) AS prev "
+                    "FROM %3 WHERE rowid >= coalesce((SELECT max(rowid) FROM %3 WHERE rowid <= "
+                    "?2), ?2) AND rowid <= ?3) WHERE typeof(id) <> 'integer' OR id < prev)")
+                    .arg(stateTable(), id, table),
+                {disk, from, upTo});
+        }
     }
     const bool ready =
         m_catalog
@@ -341,7 +473,8 @@ QStringList SearchIndex::repair() {
     }
     QStringList broken;
     for (const QString& disk : std::as_const(disks)) {
-        if (!schemaHas(indexTableName(disk)))
+        // The triggers write to both the index and the list.
+        if (!schemaHas(indexTableName(disk)) || !hasStateTable())
             broken.append(disk);
     }
     if (broken.isEmpty())

@@ -20,9 +20,10 @@ class Catalog;
 //
 // The index is built in steps, each one transaction, in row number order:
 // while it is built, the triggers follow only the rows already indexed, and
-// searches use the scan. The index only narrows the rows down: every
-// candidate is checked with the same LIKE as the scan, so results are the
-// scan's whatever the index's own case folding.
+// searches use the scan. A keyword of one trigram whose characters the
+// index folds as the scan does is answered by the index alone; for any other
+// the index only narrows the rows down and every candidate is checked with
+// the same LIKE as the scan, so results are the scan's either way.
 class SearchIndex {
 public:
     enum class State {
@@ -43,6 +44,12 @@ public:
     [[nodiscard]] static bool servesKeyword(const QString& keyword);
     // The index query for a keyword: each distinct trigram must be present.
     [[nodiscard]] static QString matchExpression(const QString& keyword);
+    // Whether the index alone answers the keyword as the scan does: one
+    // trigram (longer keywords only narrow down, as positions are not kept)
+    // of characters the index folds exactly as the scan does. With
+    // rowsFoldPlainly, no row holds the Kelvin sign or the long s, which the
+    // index takes for k and s.
+    [[nodiscard]] static bool exactKeyword(const QString& keyword, bool rowsFoldPlainly = false);
 
     [[nodiscard]] State state(const QString& disk);
 
@@ -77,6 +84,13 @@ public:
     QStringList repair();
 
 private:
+    // Kept by the build and the triggers: "ordered", every ID is an integer
+    // and no lower than the one stored before it, so ID order is stored
+    // order; "plainfold", no row holds a character the index folds onto an
+    // ASCII letter.
+    [[nodiscard]] bool flag(const QString& disk, const char* column);
+    [[nodiscard]] std::optional<std::vector<qint64>> exactRowKeys(const QString& disk,
+                                                                  const QString& keyword);
     [[nodiscard]] bool hasStateTable();
     [[nodiscard]] bool schemaHas(const QString& name);
     void dropUnchecked(const QString& disk);

@@ -2,6 +2,7 @@
 #include "TempCatalog.h"
 
 #include "db/DbError.h"
+#include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
 #include "db/mbd.h"
@@ -15,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <array>
+
 // The search index must never change what a search finds: every keyword
 // gives the scan's rows, in the scan's order, whatever was written since.
 class TestSearchIndex : public QObject {
@@ -23,6 +26,11 @@ private Q_SLOTS:
     void sameRowsAsScan_data();
     void sameRowsAsScan();
     void writesWhileBuildingAreFollowed();
+    void idOrderFollowsWrites_data();
+    void idOrderFollowsWrites();
+    void oddFoldingFollowsWrites_data();
+    void oddFoldingFollowsWrites();
+    void exactKeywordsFoldAsTheEngine();
     void brokenByAnotherProgram_data();
     void brokenByAnotherProgram();
     void goesWithItsDisk();
@@ -124,31 +132,37 @@ void TestSearchIndex::otherProgram(const QString& file, const char* sql) {
 
 void TestSearchIndex::sameRowsAsScan_data() {
     QTest::addColumn<QString>("keyword");
-    QTest::addColumn<bool>("byIndex"); // false: too short, or too common to be worth it
+    // false: too short, or too common to check each row the index finds
+    QTest::addColumn<bool>("byIndex");
+    QTest::addColumn<bool>("byIndexInIdOrder"); // the disk's IDs are not in stored order
     QTest::addColumn<int>("count");
-    QTest::newRow("rare") << "O'Neil" << true << 1; // O'NEIL too; the original was edited
-    QTest::newRow("mixed case") << "aBc" << true << 3;
-    QTest::newRow("common") << "txt" << true << 12;
-    QTest::newRow("nearly every row") << "dat" << false << 300;
-    QTest::newRow("japanese 1") << "写" << false << 3;
-    QTest::newRow("japanese 2") << "旅行" << false << 3;
-    QTest::newRow("japanese 3") << "旅行写" << true << 3;
-    QTest::newRow("percent") << "0%_" << true << 1;
-    QTest::newRow("percent alone") << "%" << false << 2;
-    QTest::newRow("underscore") << "_do" << true << 1;
-    QTest::newRow("quote") << "t's" << true << 1;
-    QTest::newRow("backslash") << "a\\b\\" << true << 1;
-    QTest::newRow("full-width, case is not ASCII") << "ＡＢＣ" << true << 2;
-    QTest::newRow("full-width lower") << "ａｂｃ" << true << 1;
-    QTest::newRow("accented, case is not ASCII") << "éte" << true << 1;
-    QTest::newRow("kelvin sign is no k") << "t k" << true << 1;
-    QTest::newRow("escaped bytes") << sjisName().left(3) << true << 1;
-    QTest::newRow("nothing") << "zzz" << true << 0;
+    QTest::newRow("rare") << "O'Neil" << true << true << 1; // O'NEIL too; the original was edited
+    QTest::newRow("mixed case") << "aBc" << true << true << 3;
+    QTest::newRow("common") << "txt" << true << true << 12;
+    QTest::newRow("nearly every row") << "dat" << true << false << 300;
+    QTest::newRow("japanese 1") << "写" << false << false << 3;
+    QTest::newRow("japanese 2") << "旅行" << false << false << 3;
+    QTest::newRow("japanese 3") << "旅行写" << true << true << 3;
+    QTest::newRow("percent") << "0%_" << true << true << 1;
+    QTest::newRow("percent alone") << "%" << false << false << 2;
+    QTest::newRow("underscore") << "_do" << true << true << 1;
+    QTest::newRow("quote") << "t's" << true << true << 1;
+    QTest::newRow("backslash") << "a\\b\\" << true << true << 1;
+    QTest::newRow("full-width, case is not ASCII") << "ＡＢＣ" << true << true << 2;
+    QTest::newRow("full-width lower") << "ａｂｃ" << true << true << 1;
+    QTest::newRow("accented, case is not ASCII") << "éte" << true << true << 1;
+    QTest::newRow("kelvin sign is no k") << "t k" << true << true << 1;
+    QTest::newRow("escaped bytes") << sjisName().left(3) << true << true << 1;
+    QTest::newRow("nothing") << "zzz" << true << true << 0;
+    QTest::newRow("percent, index alone") << "%_d" << true << true << 1;
+    QTest::newRow("japanese, index alone") << "行写真" << true << true << 2;
+    QTest::newRow("index alone, by a Kelvin sign") << "it " << true << true << 2;
 }
 
 void TestSearchIndex::sameRowsAsScan() {
     QFETCH(QString, keyword);
     QFETCH(bool, byIndex);
+    QFETCH(bool, byIndexInIdOrder);
     QFETCH(int, count);
     TempCatalog t;
     fill(t);
@@ -158,7 +172,7 @@ void TestSearchIndex::sameRowsAsScan() {
         const std::vector<qint64> scan = scanKeys(c, keyword, byId);
         QCOMPARE(static_cast<int>(scan.size()), count);
         const auto found = index.rowKeys(disk(), keyword, byId);
-        QCOMPARE(found.has_value(), byIndex);
+        QCOMPARE(found.has_value(), byId ? byIndexInIdOrder : byIndex);
         if (found)
             QCOMPARE(*found, scan);
         bool wanted = true;
@@ -213,6 +227,134 @@ void TestSearchIndex::writesWhileBuildingAreFollowed() {
         QVERIFY(found.has_value());
         QCOMPARE(*found, scanKeys(c, kw, true));
     }
+}
+
+void TestSearchIndex::idOrderFollowsWrites_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("whileSuspended");
+    QTest::newRow("appended in order")
+        << "INSERT INTO D (ID, Path) VALUES (900, '/x/abc')" << false;
+    QTest::newRow("lower ID appended") << "INSERT INTO D (ID, Path) VALUES (-1, '/x/abc')" << false;
+    QTest::newRow("lower ID appended in bulk")
+        << "INSERT INTO D (ID, Path) VALUES (-1, '/x/abc')" << true;
+    QTest::newRow("ID edited") << "UPDATE D SET ID = -2 WHERE ID = 1" << false;
+    QTest::newRow("ID not an integer") << "UPDATE D SET ID = 2.5 WHERE ID = 0" << false;
+    QTest::newRow("row put back in a gap")
+        << "DELETE FROM D WHERE ID = 4; INSERT INTO D (rowid, ID, Path) SELECT rowid - 1, 1000, "
+           "'/x/abc.txt' FROM D WHERE ID = 5"
+        << false;
+}
+
+// Results come in ID order whether the index may hand over its rows as they
+// are stored or they must be sorted; every write that sets an ID out of
+// stored order is noticed.
+void TestSearchIndex::idOrderFollowsWrites() {
+    QFETCH(QString, sql);
+    QFETCH(bool, whileSuspended);
+    TempCatalog t;
+    t.createDisk(disk(), paths());
+    Catalog& c = t.catalog();
+    SearchIndex index(c);
+    QVERIFY(index.build(disk(), std::atomic_bool{false}));
+    if (whileSuspended)
+        index.suspend(disk());
+    for (const QString& statement : sql.split(QStringLiteral("; ")))
+        c.exec(statement);
+    QVERIFY(index.build(disk(), std::atomic_bool{false}, 5));
+    for (const QString& kw :
+         {QStringLiteral("abc"), QStringLiteral("ABC/r"), QStringLiteral("txt")}) {
+        const auto found = index.rowKeys(disk(), kw, true);
+        QVERIFY(found.has_value());
+        QCOMPARE(*found, scanKeys(c, kw, true));
+    }
+}
+
+void TestSearchIndex::oddFoldingFollowsWrites_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("whileSuspended");
+    QTest::newRow("plain rows only") << "INSERT INTO D (ID, Path) VALUES (90, '/x/Disk')" << false;
+    QTest::newRow("Kelvin sign appended")
+        << "INSERT INTO D (ID, Path) VALUES (90, '/x/Dis\u212A')" << false;
+    QTest::newRow("Kelvin sign appended in bulk")
+        << "INSERT INTO D (ID, Path) VALUES (90, '/x/Dis\u212A')" << true;
+    QTest::newRow("long s edited in") << "UPDATE D SET Path = '/x/di\u017Fk' WHERE ID = 0" << false;
+}
+
+// The index takes the Kelvin sign for k and the long s for s: once a row
+// holds one, keywords with k or s are checked row by row again.
+void TestSearchIndex::oddFoldingFollowsWrites() {
+    QFETCH(QString, sql);
+    QFETCH(bool, whileSuspended);
+    QStringList paths{QStringLiteral("/x/disk.txt"), QStringLiteral("/x/DISK2"),
+                      QStringLiteral("/x/dis k")};
+    for (int i = 0; i < 30; ++i) // most rows hold no keyword
+        paths.append(QStringLiteral("/x/f/%1").arg(i));
+    TempCatalog t;
+    t.createDisk(disk(), paths);
+    Catalog& c = t.catalog();
+    SearchIndex index(c);
+    QVERIFY(index.build(disk(), std::atomic_bool{false}));
+    if (whileSuspended)
+        index.suspend(disk());
+    c.exec(sql);
+    QVERIFY(index.build(disk(), std::atomic_bool{false}, 2));
+    for (const QString& kw : {QStringLiteral("isk"), QStringLiteral("ISK")}) {
+        const auto found = index.rowKeys(disk(), kw, true);
+        QVERIFY(found.has_value());
+        QCOMPARE(*found, scanKeys(c, kw, true));
+    }
+}
+
+// The index alone answers a keyword only where its case folding is the
+// scan's: no character judged so shares its folded form with another one,
+// but for its ASCII case partner.
+void TestSearchIndex::exactKeywordsFoldAsTheEngine() {
+    TempCatalog t;
+    Catalog& c = t.catalog();
+    c.exec(QStringLiteral("CREATE VIRTUAL TABLE f USING fts5(p, tokenize='trigram')"));
+    c.exec(QStringLiteral("CREATE VIRTUAL TABLE v USING fts5vocab(f, 'instance')"));
+    c.exec(QStringLiteral(
+        "WITH RECURSIVE n(c) AS (SELECT 1 UNION ALL SELECT c + 1 FROM n WHERE c < 131071) "
+        "INSERT INTO f (rowid, p) SELECT c, char(c, c, c) FROM n WHERE c NOT BETWEEN 55296 AND "
+        "57343"));
+    QHash<QString, QList<char32_t>> byFolded;
+    QHash<char32_t, QString> folded;
+    SqlStatement st(c.handle(), QStringLiteral("SELECT term, doc FROM v"));
+    while (st.step()) {
+        const auto cp = static_cast<char32_t>(sqlite3_column_int64(st.handle(), 1));
+        byFolded[st.textValue(0)].append(cp);
+        folded.insert(cp, st.textValue(0));
+    }
+    QVERIFY(folded.size() > 120000);
+    // What the index takes for an ASCII letter, the Kelvin sign and the long s
+    // aside, is that letter in either case.
+    for (char32_t letter = U'a'; letter <= U'z'; ++letter) {
+        for (const char32_t other : byFolded.value(folded.value(letter))) {
+            QVERIFY2(other < 0x80 || other == 0x212A || other == 0x017F,
+                     qPrintable(QString::number(uint(other), 16)));
+        }
+    }
+    int exact = 0;
+    for (auto it = folded.cbegin(); it != folded.cend(); ++it) {
+        const char32_t cp = it.key();
+        const QString three = QString::fromUcs4(std::array<char32_t, 3>{cp, cp, cp}.data(), 3);
+        if (!SearchIndex::exactKeyword(three))
+            continue;
+        ++exact;
+        for (const char32_t other : byFolded.value(it.value())) {
+            const bool asciiPartner =
+                cp < 0x80 && other < 0x80 && QChar::toLower(cp) == QChar::toLower(other);
+            QVERIFY2(other == cp || asciiPartner,
+                     qPrintable(QStringLiteral("U+%1 and U+%2")
+                                    .arg(uint(cp), 4, 16, QLatin1Char('0'))
+                                    .arg(uint(other), 4, 16, QLatin1Char('0'))));
+        }
+    }
+    // CJK, kana, digits and the like are served by the index alone.
+    QVERIFY(exact > 100000);
+    QVERIFY(SearchIndex::exactKeyword(QStringLiteral("写真集")));
+    QVERIFY(!SearchIndex::exactKeyword(QStringLiteral("写真")));
+    QVERIFY(!SearchIndex::exactKeyword(QStringLiteral("写真集2")));
 }
 
 void TestSearchIndex::brokenByAnotherProgram_data() {
