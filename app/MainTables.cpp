@@ -1,21 +1,37 @@
 // Table creation and the table pages of the main window.
 #include "app/Main.h"
 
+#include "ops/WorkerHost.h"
+
 #include "db/Identifier.h"
 #include "db/TableKinds.h"
 #include "ops/TableCreator.h"
 #include "views/HDDFormUnit.h"
 
+// Tables are made on a worker: dropping a large table, or waiting for the
+// background index builder's write lock, never holds the window.
 bool TMainForm::CreateTable(const QString& HDDName) {
-    return TableCreator(ADOConnection1, *this).CreateTable(HDDName);
+    bool made = false;
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        made = TableCreator(catalog, host).CreateTable(HDDName);
+    });
+    return made;
 }
 
 bool TMainForm::CreateFolderTable(int num, const QString& FolderName) {
-    return TableCreator(ADOConnection1, *this).CreateFolderTable(num, FolderName);
+    bool made = false;
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        made = TableCreator(catalog, host).CreateFolderTable(num, FolderName);
+    });
+    return made;
 }
 
 bool TMainForm::CreateModelTable(const QString& MName) {
-    return TableCreator(ADOConnection1, *this).CreateModelTable(MName);
+    bool made = false;
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        made = TableCreator(catalog, host).CreateModelTable(MName);
+    });
+    return made;
 }
 
 void TMainForm::HDDTableCreate(const QString& lst) {
