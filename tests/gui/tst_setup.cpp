@@ -565,7 +565,7 @@ void TestSetup::registrationEndIsReportedWhenListsCannotBeRead() {
         bool armed = false;
         bool sprung = false;
         void letGo() { other.reset(); }
-    } trap{m_app->catalogPath()};
+    } trap{m_app->catalogPath(), nullptr};
     sqlite3* handle = main().catalog().handle();
     // The other program holds the lock longer than the program waits for
     // it; here it could not let go during the wait, so none is made.
