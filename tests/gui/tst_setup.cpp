@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -592,6 +593,8 @@ void TestSetup::registrationEndIsReportedWhenListsCannotBeRead() {
         if (!heldThroughTheEnd && text == QStringLiteral("登録終了。"))
             trap.letGo();
     };
+    // The hook reads this function's locals: gone before they are.
+    const auto unhook = qScopeGuard([this] { m_boxes->onBox = nullptr; });
     click(setup().registBtn);
     sqlite3_set_authorizer(handle, nullptr, nullptr);
     QVERIFY(trap.sprung);
