@@ -12,6 +12,7 @@
 #include "views/ValueLabel.h"
 
 #include "db/DbError.h"
+#include "ops/CatalogLocation.h"
 #include "ops/SearchIndexer.h"
 #include "ops/WorkerHost.h"
 #include "ops/WorkerThread.h"
@@ -44,7 +45,7 @@ TMainForm::TMainForm(Options options, QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("MainForm"));
     if (m_options.folder.isEmpty())
-        m_options.folder = QCoreApplication::applicationDirPath();
+        m_options.folder = CatalogLocation::folderFor(QCoreApplication::applicationDirPath());
     ADOTable1 = std::make_unique<TableDataset>(ADOConnection1);
     ADOTable2 = std::make_unique<TableDataset>(ADOConnection1);
     ADOTable4 = std::make_unique<TableDataset>(ADOConnection1);

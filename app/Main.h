@@ -77,7 +77,7 @@ public:
     // Where the catalogue lives and whether start-up runs the update wizard;
     // tests point it at a temporary folder and skip the wizard and the waits.
     struct Options {
-        QString folder; // default: the executable's folder
+        QString folder; // default: CatalogLocation::folderFor(the executable's folder)
         bool updateWizard = true;
         bool startupWaits = true; // the three 100 ms waits of the splash screen
         // The program that opens a catalogued file with the desktop's program

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QStatusBar>
 
 #ifndef TOBREL_UPDATE_LOCATION
 #define TOBREL_UPDATE_LOCATION ""
@@ -52,6 +53,12 @@ void TMainForm::FormShow() {
     // Said first, so that it stays also when the catalogue fails to open.
     if (!m_options.startupNotice.isEmpty())
         setStatusText(0, m_options.startupNotice);
+    // Which file is the catalogue (it may be in the user's data folder), on
+    // the status bar where no status text is overwritten.
+    const QString catalogueText =
+        QStringLiteral("カタログ: ") + QDir::toNativeSeparators(databasePath());
+    statusBar()->setToolTip(catalogueText);
+    statusBar()->setAccessibleDescription(catalogueText);
 
     FList.clear();
     m_catalogReady = false;

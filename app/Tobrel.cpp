@@ -1,4 +1,5 @@
 #include "app/Forms.h"
+#include "ops/CatalogLocation.h"
 #include "ops/InstanceLock.h"
 
 #include <QApplication>
@@ -9,13 +10,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tobrel"));
     app.setApplicationVersion(QStringLiteral(TOBREL_VERSION));
-    InstanceLock lock(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Vinmark.mdb")));
+    // The catalogue, its lock and the update files share one folder.
+    const QString folder = CatalogLocation::folderFor(QCoreApplication::applicationDirPath());
+    InstanceLock lock(QDir(folder).filePath(QStringLiteral("Vinmark.mdb")));
     if (!lock.tryLock()) {
         QMessageBox::warning(nullptr, QStringLiteral("Tobrel"), lock.refusalText());
         return 1;
     }
     TMainForm::Options options;
+    options.folder = folder;
     options.startupNotice = lock.takeOverText();
     auto MainForm = createForms(options);
     MainForm->showMaximized();

@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages Tobrel needs, only those that are missing.
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config ccache qt6-base-dev qt6-base-dev-tools
-      libqt6sql6-sqlite libsqlite3-dev sqlite3 fonts-noto-cjk xdg-utils)
+      libqt6sql6-sqlite libsqlite3-dev sqlite3 fonts-noto-cjk xdg-utils
+      clang-format dpkg-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tobrel with its tests and runs every test.
+# Installs what is missing, checks the formatting, then builds and runs every
+# test twice: a RelWithDebInfo build (build-test/) and a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, asserts on (build-asan/).
+# Warnings are errors in both. Fails when any step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOBREL_TESTS=ON >/dev/null
-cmake --build build-test -j"$(nproc)"
-cd build-test
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+jobs="$(nproc)"
+
+find app bench db ops scan tests views \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror
+
+for preset in test asan; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  ctest --preset "$preset" -j"$jobs"
+done

@@ -248,14 +248,16 @@ void TestFolderAnalysis::linuxNamesKeepTheirBackslashes() {
     for (int i = 0; i < rows.size(); ++i)
         expected.append(QString::number(i) + u'|' + rows.at(i) + u'|' + paths.at(i));
     QCOMPARE(flat(run.rows()), expected);
-    // The quick cut agrees with the full one.
+    // The quick cut agrees with the full one. Its views point into the
+    // drive name too, so that must outlive them.
+    const QString drive = QStringLiteral("/media/u/BK/");
     for (const QString& p : paths) {
         QList<QStringView> views;
-        QVERIFY(FolderAnalysis::pieceViews(p, "/media/u/BK/", views));
+        QVERIFY(FolderAnalysis::pieceViews(p, drive, views));
         QStringList quick;
         for (QStringView v : views)
             quick.append(v.toString());
-        QCOMPARE(quick, FolderAnalysis::pieces(p, "/media/u/BK/"));
+        QCOMPARE(quick, FolderAnalysis::pieces(p, drive));
     }
 }
 

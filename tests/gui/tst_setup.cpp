@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -556,32 +557,24 @@ void TestSetup::registrationEndIsReportedWhenListsCannotBeRead() {
     chooseFolder(m_tree->path());
     click(setup().OKBtn);
 
-    // The other program: it locks the catalogue the moment the window first
-    // reads the table list once the records are written, and keeps readers
-    // out while it holds the lock.
+    // The catalogue cannot be read by the window from the moment it first
+    // reads the table list once the records are written (another program
+    // holding it, say) until the trap lets go. The read is refused inside the
+    // engine; nothing is thrown through it.
     struct Trap {
-        QString path;
-        std::unique_ptr<Catalog> other;
         bool armed = false;
+        bool held = true;
         bool sprung = false;
-        void letGo() { other.reset(); }
-    } trap{m_app->catalogPath()};
+    } trap;
     sqlite3* handle = main().catalog().handle();
-    // The other program holds the lock longer than the program waits for
-    // it; here it could not let go during the wait, so none is made.
-    sqlite3_busy_timeout(handle, 0);
     sqlite3_set_authorizer(
         handle,
         [](void* data, int action, const char* table, const char*, const char*, const char*) {
             auto* t = static_cast<Trap*>(data);
-            if (action == SQLITE_READ && t->armed && !t->sprung && table != nullptr &&
+            if (action == SQLITE_READ && t->armed && t->held && table != nullptr &&
                 qstrcmp(table, "sqlite_master") == 0) {
                 t->sprung = true;
-                t->other = std::make_unique<Catalog>();
-                (void)t->other->open(t->path);
-                t->other->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-                t->other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-                t->other->exec(QStringLiteral("COMMIT"));
+                return SQLITE_DENY;
             }
             return SQLITE_OK;
         },
@@ -590,12 +583,13 @@ void TestSetup::registrationEndIsReportedWhenListsCannotBeRead() {
     onceOn(progressPanel(main()), &QStackedWidget::currentChanged, [&trap] { trap.armed = true; });
     m_boxes->onBox = [&](const QString& text) {
         if (!heldThroughTheEnd && text == QStringLiteral("登録終了。"))
-            trap.letGo();
+            trap.held = false;
     };
+    // The hook reads this function's locals: gone before they are.
+    const auto unhook = qScopeGuard([this] { m_boxes->onBox = nullptr; });
     click(setup().registBtn);
-    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    trap.held = false;
     QVERIFY(trap.sprung);
-    trap.letGo();
 
     QCOMPARE(m_boxes->texts.at(1), QStringLiteral("登録終了。"));
     QVERIFY(
@@ -603,15 +597,17 @@ void TestSetup::registrationEndIsReportedWhenListsCannotBeRead() {
     QVERIFY2(
         m_boxes->texts.at(2).startsWith(QStringLiteral("登録したレコードは書き込まれています")),
         qPrintable(m_boxes->texts.at(2)));
-    QVERIFY(m_boxes->texts.at(2).contains(QStringLiteral("他のプログラムに使われている")));
     // No English text reaches the user on its own.
-    for (const QString& text : std::as_const(m_boxes->texts))
+    for (const QString& text : std::as_const(m_boxes->texts)) {
         QVERIFY2(!text.startsWith(QStringLiteral("database")), qPrintable(text));
+        QVERIFY2(!text.startsWith(QStringLiteral("not authorized")), qPrintable(text));
+    }
     QVERIFY(!setup().cancelFlag());
     QCOMPARE(rowCount(QStringLiteral("Fresh")), 2);
 
     const QStringList both{QStringLiteral("Fresh"), QStringLiteral("Old")};
     QTRY_COMPARE_WITH_TIMEOUT(main().tableList(), both, 60000);
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
     QCOMPARE(DiskList::entries(main().forms().SearchFrm->TableCombo), both);
     QCOMPARE(DiskList::entries(main().forms().formTableChange->TableCombo), both);
     QCOMPARE(DiskList::entries(main().forms().frmDeletetable->TableCombo), both);

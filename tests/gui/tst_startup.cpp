@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QToolButton>
@@ -196,6 +197,10 @@ void TestStartup::splashAndToolTabs() {
     QCOMPARE(m.statusPanel(1)->width(), 300);
     QCOMPARE(m.statusPanel(2)->width(), 130);
     QVERIFY(!m.progressShown());
+    // The catalogue file in use is named on the status bar, not in a panel.
+    const QString catalogue = QStringLiteral("カタログ: ") + app.catalogPath();
+    QCOMPARE(m.statusBar()->toolTip(), catalogue);
+    QCOMPARE(m.statusBar()->accessibleDescription(), catalogue);
 }
 
 void TestStartup::setDockTabByCaption() {
