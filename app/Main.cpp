@@ -448,14 +448,23 @@ void TMainForm::processEvents() {
 
 // --- the general error display -------------------------------------------------------
 
+namespace {
+
+// Counts a nesting level for the length of a scope.
+class Depth {
+public:
+    explicit Depth(int& depth) : m_depth(depth) { ++m_depth; }
+    ~Depth() { --m_depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
 void TMainForm::guard(const std::function<void()>& handler) {
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-        Depth(const Depth&) = delete;
-        Depth& operator=(const Depth&) = delete;
-    };
     // A handler run from the event pumping of a long operation (a grid edit
     // during an analysis) must not release that operation's busy marks and
     // progress when it fails: those are put back as they were when it began.
@@ -504,13 +513,6 @@ void TMainForm::guardWrite(const std::function<void()>& write) {
 }
 
 void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& job) {
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-        Depth(const Depth&) = delete;
-        Depth& operator=(const Depth&) = delete;
-    };
     const Depth depth(m_operationDepth);
     WorkerHost host(this, *this, fCancel);
     const QString path = databasePath();
