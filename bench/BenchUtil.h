@@ -1,9 +1,15 @@
 #pragma once
 
-// Shared by the benchmarks: the median of a run's timings and the process's
-// peak memory.
+// Shared by the benchmarks: the median of a run's timings, the process's
+// peak memory, and a disk table written out for the SQLite shell's .import.
 
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
 #include <sys/resource.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <vector>
@@ -21,4 +27,30 @@ inline long peakRssKiB() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_maxrss;
+}
+
+// The seven columns of table Bench in dbPath as CSV, every value quoted.
+inline void writeCsv(const QString& dbPath, const QString& csvPath) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(dbPath).constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ID,HDDName,DRIVEName,Path,FileName,FileSize,EX FROM Bench", -1,
+                       &st, nullptr);
+    FILE* f = std::fopen(QFile::encodeName(csvPath).constData(), "w");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < 7; ++c) {
+            const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            std::fputc('"', f);
+            for (const char* p = v; p != nullptr && *p; ++p) {
+                if (*p == '"')
+                    std::fputc('"', f);
+                std::fputc(*p, f);
+            }
+            std::fputc('"', f);
+            std::fputc(c == 6 ? '\n' : ',', f);
+        }
+    }
+    std::fclose(f);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }

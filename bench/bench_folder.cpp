@@ -8,6 +8,7 @@
 // in eight named QX-####, file names word_index.ext so that names repeat
 // across folders), or with every file name unique ("unique": every path is
 // accepted, the folder table gets as many rows as the disk).
+#include "BenchHost.h"
 #include "BenchUtil.h"
 #include "db/Catalog.h"
 #include "db/SqlStatement.h"
@@ -52,25 +53,18 @@ double cpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-class QuietHost : public OperationHost {
+// Prints, with TOBREL_BENCH_STEPS set, the time at which each status text appears.
+class StepHost : public QuietHost {
 public:
-    // With TOBREL_BENCH_STEPS set, prints the time at which each status text appears.
-    QuietHost() : m_steps(qEnvironmentVariableIsSet("TOBREL_BENCH_STEPS")) { m_clock.start(); }
+    StepHost() : m_steps(qEnvironmentVariableIsSet("TOBREL_BENCH_STEPS")) { m_clock.start(); }
     void setStatusText(int panel, const QString& text) override {
         if (m_steps && panel == 0)
             std::printf("  %7.3f s  cpu %7.3f s  rss %5ld MB  %s\n", m_clock.elapsed() / 1000.0,
                         cpuSeconds(), rssMB(), qPrintable(text));
     }
-    void setProgressMode(bool) override {}
-    void setProgress(int) override {}
-    void information(const QString&) override {}
     void warning(const QString& text) override {
         std::fprintf(stderr, "warning: %s\n", qPrintable(text));
     }
-    bool confirm(const QString&) override { return true; }
-    bool question(const QString&) override { return true; }
-    bool cancelRequested() const override { return false; }
-    void clearCancel() override {}
     void processEvents() override { QCoreApplication::processEvents(); }
 
 private:
@@ -160,7 +154,7 @@ int main(int argc, char** argv) {
                     unique ? "unique" : "tree", t.elapsed() / 1000.0, peakRssKiB() / 1024);
     }
 
-    QuietHost host;
+    StepHost host;
     TableDataset folders(c);
     std::vector<double> analysis, search, analysisCpu, searchCpu;
     int accepted = 0, found = 0;

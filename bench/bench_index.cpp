@@ -11,6 +11,7 @@
 // keyword. Medians of REPS runs. With "forms", each other index form tried
 // is built on a copy of the catalogue in one statement and its build time,
 // size and candidate query time are printed as well.
+#include "BenchHost.h"
 #include "BenchUtil.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
@@ -32,20 +33,6 @@
 #include <vector>
 
 namespace {
-
-class QuietHost : public OperationHost {
-public:
-    void setStatusText(int, const QString&) override {}
-    void setProgressMode(bool) override {}
-    void setProgress(int) override {}
-    void information(const QString&) override {}
-    void warning(const QString& text) override { throw DbError(text); }
-    bool confirm(const QString&) override { return true; }
-    bool question(const QString&) override { return true; }
-    [[nodiscard]] bool cancelRequested() const override { return false; }
-    void clearCancel() override {}
-    void processEvents() override {}
-};
 
 // Pages in use: what a compaction would leave.
 qint64 fileSize(Catalog& catalog, const QString&) {

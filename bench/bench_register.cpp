@@ -128,30 +128,6 @@ double registerOnce(const QString& dbPath, const DetectionList& list, BenchHost&
 }
 
 // The CSV of what the registration wrote, for the shell to import.
-void writeCsv(const QString& dbPath, const QString& csvPath) {
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(dbPath).constData(), &db);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID,HDDName,DRIVEName,Path,FileName,FileSize,EX FROM Bench", -1,
-                       &st, nullptr);
-    FILE* f = std::fopen(QFile::encodeName(csvPath).constData(), "w");
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < 7; ++c) {
-            const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            std::fputc('"', f);
-            for (const char* p = v; p != nullptr && *p; ++p) {
-                if (*p == '"')
-                    std::fputc('"', f);
-                std::fputc(*p, f);
-            }
-            std::fputc('"', f);
-            std::fputc(c == 6 ? '\n' : ',', f);
-        }
-    }
-    std::fclose(f);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-}
 
 // The shell's script: the same table statement, then .import in one transaction.
 void writeImportScript(const QString& path, const QString& csv) {

@@ -8,6 +8,7 @@
 // dataset opened on BIG with the keyword filter, its count, and the first
 // screen of 40 rows read). Then the all-disk search: "AllHDDSearch" made
 // afresh and every disk's matches copied into it. Medians of REPS runs.
+#include "BenchHost.h"
 #include "BenchUtil.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
@@ -26,20 +27,6 @@
 #include <vector>
 
 namespace {
-
-class QuietHost : public OperationHost {
-public:
-    void setStatusText(int, const QString&) override {}
-    void setProgressMode(bool) override {}
-    void setProgress(int) override {}
-    void information(const QString&) override {}
-    void warning(const QString& text) override { throw DbError(text); }
-    bool confirm(const QString&) override { return true; }
-    bool question(const QString&) override { return true; }
-    [[nodiscard]] bool cancelRequested() const override { return false; }
-    void clearCancel() override {}
-    void processEvents() override {}
-};
 
 QString likeOf(const QString& keyword) {
     return u'%' + keyword + u'%'; // the benchmark keywords hold no LIKE specials

@@ -18,6 +18,7 @@
 // References: find with hidden names pruned, the sqlite3 shell's .import of
 // the registered rows, and the core loops of the search, the analysis and the
 // model search run on a copy of the same tables.
+#include "BenchHost.h"
 #include "BenchUtil.h"
 #include "app/Forms.h"
 #include "db/Catalog.h"
@@ -260,20 +261,12 @@ private:
     QList<QPointer<QMessageBox>> m_seen;
 };
 
-class QuietHost : public OperationHost {
+// The core references run without a window; a warning is printed, not thrown.
+class ReferenceHost : public QuietHost {
 public:
-    void setStatusText(int, const QString&) override {}
-    void setProgressMode(bool) override {}
-    void setProgress(int) override {}
-    void information(const QString&) override {}
     void warning(const QString& text) override {
         std::fprintf(stderr, "warning: %s\n", qPrintable(text));
     }
-    bool confirm(const QString&) override { return true; }
-    bool question(const QString&) override { return true; }
-    bool cancelRequested() const override { return false; }
-    void clearCancel() override {}
-    void processEvents() override {}
 };
 
 struct Figures {
@@ -311,30 +304,6 @@ void copyDiskTable(const QString& from, const QString& to) {
 }
 
 // The CSV of the seven columns registered, for the shell to import.
-void writeCsv(const QString& dbPath, const QString& csvPath) {
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(dbPath).constData(), &db);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID,HDDName,DRIVEName,Path,FileName,FileSize,EX FROM Bench", -1,
-                       &st, nullptr);
-    FILE* f = std::fopen(QFile::encodeName(csvPath).constData(), "w");
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < 7; ++c) {
-            const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            std::fputc('"', f);
-            for (const char* p = v; p != nullptr && *p; ++p) {
-                if (*p == '"')
-                    std::fputc('"', f);
-                std::fputc(*p, f);
-            }
-            std::fputc('"', f);
-            std::fputc(c == 6 ? '\n' : ',', f);
-        }
-    }
-    std::fclose(f);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-}
 
 void printRow(const char* name, const Figures& f, const char* refName) {
     std::printf("%-22s %9.0f %9.1f %9.1f %9.0f %8.2f %9.0f   (%s)\n", name, median(f.wall),
@@ -446,7 +415,7 @@ int main(int argc, char** argv) {
 
     Figures scan, reg, search, anal, model;
     std::vector<double> cancelScan, cancelScanBox, cancelReg, cancelRegBox, cancelEarly;
-    QuietHost quiet;
+    ReferenceHost quiet;
     Catalog ref;
     std::printf("bench_window %s, %d runs; load before: ", argv[1], reps);
     std::fflush(stdout);

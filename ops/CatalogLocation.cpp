@@ -19,7 +19,7 @@ QString folderFor(const QString& programFolder) {
 }
 
 QString userDataFolder() {
-    // The base directory specification ignores relative paths.
+    // A relative XDG_DATA_HOME is not honoured, as desktop programs agree.
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");
