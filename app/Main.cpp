@@ -512,8 +512,12 @@ void TMainForm::guardWrite(const std::function<void()>& write) {
     guard(write);
 }
 
-void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& job) {
+void TMainForm::runWork(const std::function<void()>& job) {
     const Depth depth(m_operationDepth);
+    runOnWorkerThread(job);
+}
+
+void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& job) {
     WorkerHost host(this, *this, fCancel);
     const QString path = databasePath();
     const auto idle = qScopeGuard([this] {
@@ -523,7 +527,7 @@ void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& j
         if (statusText(2) == QString::fromUtf8(WaitingForCatalogue))
             setStatusText(2, QString());
     });
-    runOnWorkerThread([&] {
+    runWork([&] {
         Catalog catalog;
         // Another program holding the catalogue is waited for on this thread:
         // the window says so, and Cancel ends the wait.

@@ -143,6 +143,8 @@ public:
     // meanwhile and this returns once the job has ended. What the job throws
     // is thrown here.
     void runOperation(const std::function<void(Catalog&, class WorkerHost&)>& job);
+    // The same for work that needs no catalogue (the walk).
+    void runWork(const std::function<void()>& job);
     static constexpr auto OtherOperationRunning =
         "他の処理を実行中です。終わってから操作してください。";
     // Status panel 2 while an operation waits for another program's lock.

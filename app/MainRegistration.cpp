@@ -10,7 +10,6 @@
 #include "ops/ScanRun.h"
 #include "ops/SearchIndex.h"
 #include "ops/WorkerHost.h"
-#include "ops/WorkerThread.h"
 #include "views/Deletetable.h"
 #include "views/DiskFactsText.h"
 #include "views/FolderAnal.h"
@@ -22,7 +21,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListView>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -116,10 +114,7 @@ void TMainForm::AutoRegistration() {
         run.begin();
         AdvOfficePager1->setCurrentIndex(0);
         m_scanRun = &run;
-        // The walk needs no catalogue: only the walker's thread is its own.
-        ++m_operationDepth;
-        const auto depth = qScopeGuard([this] { --m_operationDepth; });
-        runOnWorkerThread([&] { run.execute(choices, FOldcaption); });
+        runWork([&] { run.execute(choices, FOldcaption); });
     } catch (...) {
         complete();
         throw;
