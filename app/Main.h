@@ -337,6 +337,16 @@ private:
     // --- the folder analysis and models (app/MainFolder.cpp) ---
     // Opens the page's folder dataset on table (when not open on it already).
     void openFolderDataset(TfrmDispAnal& page, const QString& table);
+    // From inside an operation: opens the window's dataset `which` names on table with its
+    // row keys read on the operation's connection, so that the window never
+    // reads a table of millions itself. adjust (run on the window, on the
+    // closed dataset) changes its view first. Does nothing when the dataset
+    // is open on table already and no adjust is given.
+    void openFromWorker(const std::function<TableDataset*()>& which, const QString& table,
+                        Catalog& catalog, WorkerHost& host,
+                        const std::function<void(TableDataset&)>& adjust = {});
+    // The browser page of the disk ADOTable1 is open on: MF shows it, or a new page does.
+    void showDiskPage(const QString& lst);
 
     // --- the all-disk search's result pages (app/MainTables.cpp) ---
     [[nodiscard]] QList<TformHDD*> searchResultPages() const;

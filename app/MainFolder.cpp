@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace {
@@ -50,22 +51,59 @@ void TMainForm::openFolderPage(const QString& caption) {
     FF = page;
 }
 
+void TMainForm::openFromWorker(const std::function<TableDataset*()>& which, const QString& table,
+                               Catalog& catalog, WorkerHost& host,
+                               const std::function<void(TableDataset&)>& adjust) {
+    // The dataset is looked at on the window only: its page may be closed meanwhile.
+    QPointer<TableDataset> dataset;
+    TableDataset::View view;
+    host.onWindow([&] {
+        TableDataset* shown = which();
+        if (shown == nullptr ||
+            (!adjust && shown->isOpen() && sameTableName(shown->tableName(), table)))
+            return;
+        dataset = shown;
+        shown->close();
+        shown->setTableName(table);
+        if (adjust)
+            adjust(*shown);
+        view = shown->view();
+    });
+    if (dataset.isNull())
+        return;
+    std::vector<qint64> keys = TableDataset::rowKeysOf(catalog, table, view);
+    host.onWindow([&] {
+        if (!dataset)
+            return;
+        // Only the window changes the dataset: a view changed meanwhile reads its own keys.
+        if (dataset->view() == view && sameTableName(dataset->tableName(), table))
+            dataset->openWithRowKeys(std::move(keys));
+        else if (!dataset->isOpen())
+            dataset->open();
+    });
+}
+
 void TMainForm::FolderAnalysys(const QString& HDD) {
-    // The disk's records in the browser, in the order the analysis reads them.
-    ADOTable1->close();
-    ADOTable1->setTableName(HDD);
-    ADOTable1->open();
-    if (MF) {
-        MF->setWindowTitle(HDD);
-        MF->setTable(ADOTable1.get(), DataSource1);
-    } else {
-        HDDTableCreate(HDD);
-    }
     // The result page of this run: its own dataset shows the folder table.
     const QPointer<TfrmDispAnal> page = FF;
     FolderAnalysis::Outcome outcome = FolderAnalysis::Outcome::NoRecords;
     QString written; // the folder table the worker ended on, when it made one
     const auto job = [&](Catalog& catalog, WorkerHost& host) {
+        // The disk's records in the browser, in the order the analysis reads
+        // them, read again: rows may have been written since they were shown.
+        openFromWorker([this] { return ADOTable1.get(); }, HDD, catalog, host,
+                       [this](TableDataset& disk) {
+                           if (!MF)
+                               disk.setSortById(true);
+                       });
+        host.onWindow([&] {
+            if (MF) {
+                MF->setWindowTitle(HDD);
+                MF->setTable(ADOTable1.get(), DataSource1);
+            } else {
+                showDiskPage(HDD);
+            }
+        });
         TableDataset folders(catalog);
         const auto ended = qScopeGuard([&] {
             if (folders.isOpen())
@@ -82,12 +120,15 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
                 page->ownTable(ADOConnection1).dataset().close();
             });
         };
-        h.attachResultGrid = [&host, &folders, &page, this] {
+        h.attachResultGrid = [&host, &folders, &page, &catalog, this] {
+            openFromWorker(
+                [&]() -> TableDataset* {
+                    return page ? &page->ownTable(ADOConnection1).dataset() : nullptr;
+                },
+                folders.tableName(), catalog, host);
             host.onWindow([&] {
-                if (!page)
-                    return;
-                openFolderDataset(*page, folders.tableName());
-                page->ConnectGrid(page->ownTable()->source());
+                if (page)
+                    page->ConnectGrid(page->ownTable()->source());
             });
         };
         h.showResult = [&host, &page, this] {
@@ -119,9 +160,11 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
 }
 
 void TMainForm::SearchQXModel(const QString& HDD) {
-    ADOTable4->close();
-    ADOTable4->setTableName(HDD);
-    ADOTable4->open();
+    // Read anew, its keys on a worker: a folder table can hold millions of rows.
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        openFromWorker([this] { return ADOTable4.get(); }, HDD, catalog, host,
+                       [](TableDataset&) {});
+    });
     QXModelSerch(HDD);
 }
 
@@ -142,14 +185,17 @@ void TMainForm::QXModelSerch(const QString& HDD) {
         folders.setSortById(byId);
         ModelDetectionHooks h;
         h.setDockTab = [&host, this](const QString& t) { host.onWindow([&] { SetDockTab(t); }); };
-        h.detachResultGrids = [&host, &page, &HDD, this] {
+        h.detachResultGrids = [&host, &page, &HDD, &catalog, this] {
             host.onWindow([&] {
-                if (!page)
-                    return;
-                page->DisconnectGrid();
-                // Usually open on it already since the analysis: kept, not read again.
-                openFolderDataset(*page, HDD);
+                if (page)
+                    page->DisconnectGrid();
             });
+            // Usually open on it already since the analysis: kept, not read again.
+            openFromWorker(
+                [&]() -> TableDataset* {
+                    return page ? &page->ownTable(ADOConnection1).dataset() : nullptr;
+                },
+                HDD, catalog, host);
         };
         h.attachResultGrids = [&host, &page] {
             host.onWindow([&] {

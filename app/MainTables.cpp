@@ -40,6 +40,10 @@ void TMainForm::HDDTableCreate(const QString& lst) {
     // Ordered by ID from the start: one read of the row keys, not two.
     ADOTable1->setSortById(true);
     ADOTable1->open();
+    showDiskPage(lst);
+}
+
+void TMainForm::showDiskPage(const QString& lst) {
     // An earlier browser stays as a page; MF now names the new one.
     MF = new TformHDD(*this, *this, *this, m_options.fileLauncher, m_options.deviceLinks,
                       AdvOfficePager1);
