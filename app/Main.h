@@ -345,6 +345,11 @@ private:
     void openFromWorker(const std::function<TableDataset*()>& which, const QString& table,
                         Catalog& catalog, WorkerHost& host,
                         const std::function<void(TableDataset&)>& adjust = {});
+    // Opens ADOTable1 on table (read anew when open on it), its row keys read
+    // on a worker; adjust changes its view first. False when another table
+    // was chosen while the keys were read (the later choice stands).
+    [[nodiscard]] bool openBrowserDataset(const QString& table,
+                                          const std::function<void(TableDataset&)>& adjust = {});
     // The browser page of the disk ADOTable1 is open on: MF shows it, or a new page does.
     void showDiskPage(const QString& lst);
 

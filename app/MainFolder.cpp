@@ -83,6 +83,15 @@ void TMainForm::openFromWorker(const std::function<TableDataset*()>& which, cons
     });
 }
 
+bool TMainForm::openBrowserDataset(const QString& table,
+                                   const std::function<void(TableDataset&)>& adjust) {
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        openFromWorker([this] { return ADOTable1.get(); }, table, catalog, host,
+                       adjust ? adjust : [](TableDataset&) {});
+    });
+    return ADOTable1->isOpen() && sameTableName(ADOTable1->tableName(), table);
+}
+
 void TMainForm::FolderAnalysys(const QString& HDD) {
     // The result page of this run: its own dataset shows the folder table.
     const QPointer<TfrmDispAnal> page = FF;

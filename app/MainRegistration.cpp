@@ -334,13 +334,11 @@ void TMainForm::DispAppendHDD() {
     const QString name = m_forms.SetupHDDfrm->getHDDName();
     // The records were written on the worker's connection: the browser's
     // dataset shows the disk with all of them.
-    ADOTable1->setSortById(true);
-    if (ADOTable1->isOpen() && sameTableName(ADOTable1->tableName(), name)) {
-        ADOTable1->refresh();
-    } else if (isPlainIdentifier(name) && ADOConnection1.hasTable(name)) {
-        ADOTable1->close();
-        ADOTable1->setTableName(name);
-        ADOTable1->open();
+    if (isPlainIdentifier(name) && ADOConnection1.hasTable(name)) {
+        if (!openBrowserDataset(name, [](TableDataset& disk) { disk.setSortById(true); }))
+            return;
+    } else {
+        ADOTable1->setSortById(true);
     }
     if (!MF) {
         // No browser yet (the catalogue held no listed disk): show the table.

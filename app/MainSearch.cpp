@@ -40,6 +40,12 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
 }
 
 void TMainForm::releaseFilter() {
+    if (ADOTable1->isOpen() && ADOTable1->isFiltered()) {
+        // All of a disk's keys again: read on a worker.
+        const QString table = ADOTable1->tableName();
+        if (!openBrowserDataset(table, [](TableDataset& disk) { disk.setFiltered(false); }))
+            return;
+    }
     ADOTable1->setFiltered(false);
     if (!MF.isNull())
         MF->setRecoreCount(ADOTable1->recordCount());

@@ -39,15 +39,14 @@ void TMainForm::TableChange(const QString& HDD) {
         // A disk dropped by another program: the browser keeps what it shows.
         if (!ADOConnection1.hasTable(HDD))
             throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(HDD));
-        ADOTable1->close();
-        ADOTable1->setTableName(HDD);
-        ADOTable1->setSortById(true); // set before opening: the table is read once
+        // Ordered by ID before the keys are read: the table is read once, on a worker.
+        if (!openBrowserDataset(HDD, [](TableDataset& disk) { disk.setSortById(true); }))
+            return;
         if (MF.isNull()) {
-            HDDTableCreate(HDD);
+            showDiskPage(HDD);
         } else {
             MF->setTable(ADOTable1.get(), DataSource1);
             MF->setWindowTitle(HDD);
-            ADOTable1->open();
             MF->Gridfit();
         }
         activatePage(HDD);
@@ -102,13 +101,12 @@ void TMainForm::DeleteTable(const QString& HDD) {
     auto showFirstDisk = [this] {
         if (!FList.isEmpty()) {
             const QString first = FList.first();
-            ADOTable1->close();
-            ADOTable1->setTableName(first);
             if (MF.isNull()) {
                 HDDTableCreate(first);
             } else {
+                if (!openBrowserDataset(first))
+                    return;
                 MF->setWindowTitle(first);
-                ADOTable1->open();
                 // The count follows the table now shown.
                 MF->setRecoreCount(ADOTable1->recordCount());
                 MF->Gridfit();

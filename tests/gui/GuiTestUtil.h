@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -77,6 +80,28 @@ void onceOn(Sender* sender, Signal signal, std::function<void()> action) {
 }
 
 // Status panel 1, which turns from text to progress bar while an operation runs.
+// Counts the row-key reads of datasets run on one connection (the window's):
+// a table of millions must have its keys read on a worker instead.
+class KeyReadCounter {
+public:
+    explicit KeyReadCounter(sqlite3* db) : m_db(db) {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &KeyReadCounter::traced, this);
+    }
+    ~KeyReadCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    KeyReadCounter(const KeyReadCounter&) = delete;
+    KeyReadCounter& operator=(const KeyReadCounter&) = delete;
+    [[nodiscard]] int count() const { return m_count; }
+
+private:
+    static int traced(unsigned, void* self, void*, void* sql) {
+        if (std::strstr(static_cast<const char*>(sql), "tobrel_collect") != nullptr)
+            ++static_cast<KeyReadCounter*>(self)->m_count;
+        return 0;
+    }
+    sqlite3* m_db;
+    int m_count = 0;
+};
+
 inline QStackedWidget* progressPanel(const TMainForm& m) {
     return qobject_cast<QStackedWidget*>(m.statusPanel(1));
 }

@@ -118,6 +118,8 @@ void TestSearch::searchClearAndSwitch() {
     search(QStringLiteral("abc"), QStringLiteral("D"));
 
     // The filter stays on the browser's dataset when another disk is shown.
+    // Its keys, like those of the クリア below, are read off the window's thread.
+    const KeyReadCounter windowReads(m.catalog().handle());
     pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("E"));
     QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("E"));
     QCOMPARE(count(), QStringLiteral("レコード数: 1"));
@@ -131,6 +133,7 @@ void TestSearch::searchClearAndSwitch() {
     QVERIFY(m.statusText(0).isEmpty());
     QVERIFY(!m.browserDataset().isFiltered());
     QCOMPARE(m.currentDockTab(), QStringLiteral("検索"));
+    QCOMPARE(windowReads.count(), 0);
 }
 
 void TestSearch::emptyKeywordDoesNothing() {
