@@ -37,10 +37,13 @@ constexpr int ClockEvery = 16;
 // (commitIfDue), so a catalogue locked from the start is a failed write too.
 class WriteBatch {
 public:
-    explicit WriteBatch(Catalog& catalog) : m_catalog(catalog) {}
+    explicit WriteBatch(Catalog& catalog) : m_catalog(catalog) { relaxSync(); }
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
-    ~WriteBatch() { (void)end(); }
+    ~WriteBatch() {
+        (void)end();
+        restoreSync();
+    }
     void added() { ++m_pending; }
     void commitIfDue() {
         if (m_transaction && m_timer.elapsed() < CommitMs)
@@ -89,10 +92,38 @@ public:
     [[nodiscard]] bool rolledBack() const { return m_rolledBack; }
 
 private:
+    // With a write-ahead log, the commits of a bulk write need not each wait
+    // for the disk: they survive a crash of the program, and the log is made
+    // durable once, when the batch ends (the checkpoint syncs it first). A
+    // power failure mid-way can only take the last commits of a write that
+    // was not reported finished yet. Checkpoints are also made less often.
+    void relaxSync() {
+        if (m_catalog.journal() != Catalog::Journal::WriteAheadLog)
+            return;
+        try {
+            m_catalog.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            (void)m_catalog.scalar(QStringLiteral("PRAGMA wal_autocheckpoint = 16384"));
+            m_relaxed = true;
+        } catch (const DbError&) {
+        }
+    }
+    void restoreSync() noexcept {
+        if (!m_relaxed)
+            return;
+        try {
+            m_catalog.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+            (void)m_catalog.scalar(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
+            (void)m_catalog.scalar(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        } catch (const DbError&) {
+            // What was committed stays committed; it reaches the disk with the next sync.
+        }
+    }
+
     Catalog& m_catalog;
     std::unique_ptr<Transaction> m_transaction;
     QElapsedTimer m_timer;
     bool m_rolledBack = false;
+    bool m_relaxed = false;
     qint64 m_pending = 0;
 };
 
