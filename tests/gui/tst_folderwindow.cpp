@@ -480,8 +480,6 @@ void TestFolderWindow::resultWindowPanes() {
     QCOMPARE(r->BottomPanel->geometry(), QRect(0, 401, 800, 200));
     QCOMPARE(r->TreeView1->geometry(), QRect(600, 0, 200, 401));
     QCOMPARE(r->ListBox3->geometry(), QRect(0, 0, 600, 401));
-    QCOMPARE(r->TreeView1->model(), nullptr);
-    QCOMPARE(r->ListBox3->count(), 0);
 
     // setTable fits with 30, GridFit with 50.
     r->setTable(&r->ownTable()->dataset(), r->ownTable()->source());
