@@ -169,6 +169,7 @@ private Q_SLOTS:
     void treeOfEmptyOrFlatDisk_data();
     void treeOfEmptyOrFlatDisk();
     void largeFolderListsInBatches();
+    void folderOfDroppedTableSaysSo();
 };
 
 void TestFolderWindow::dockedAsFifthTabWithDisks() {
@@ -633,6 +634,22 @@ void TestFolderWindow::largeFolderListsInBatches() {
     for (const QString& p : paths)
         names.append(p.mid(p.lastIndexOf(u'\\') + 1));
     QCOMPARE(shownNames(files), names);
+}
+
+void TestFolderWindow::folderOfDroppedTableSaysSo() {
+    Fixture f({{"L", NestedPaths}});
+    MessageBoxAnswerer boxes;
+    f.choose("L");
+    f.click(f.w->btnAnal);
+    TfrmDispAnal* r = f.main->folderResultPage();
+    f.folders().close();
+    f.main->catalog().exec("DROP TABLE LFolders");
+    r->TreeView1->setCurrentIndex(treeNode(r->TreeView1->model(), {"/", "写真", "2014"}));
+    QCoreApplication::processEvents(); // the error is told once the list is consistent
+    QCOMPARE(boxes.texts.size(), 2);   // the disk name, then the error
+    QVERIFY(boxes.texts.last().contains("LFolders"));
+    QCOMPARE(r->ListBox3->model()->rowCount(), 0);
+    QVERIFY(!r->files()->canFetchMore({}));
 }
 
 QTEST_MAIN(TestFolderWindow)
