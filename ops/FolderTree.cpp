@@ -2,15 +2,6 @@
 
 #include <algorithm>
 
-int FolderTree::find(int parent, QStringView name) const {
-    const std::vector<int>& list = parent == NoFolder ? m_roots : folder(parent).children;
-    for (int child : list) {
-        if (folder(child).name == name)
-            return child;
-    }
-    return NoFolder;
-}
-
 int FolderTree::folderFor(int parent, QStringView name, int level, qint64 rowid) {
     const auto levelIndex = static_cast<size_t>(level);
     if (levelIndex < m_last.size()) {

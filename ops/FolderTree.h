@@ -36,9 +36,6 @@ public:
         return m_folders[static_cast<size_t>(index)];
     }
     [[nodiscard]] int folderCount() const { return static_cast<int>(m_folders.size()); }
-    [[nodiscard]] bool isEmpty() const { return m_folders.empty(); }
-    // The child of parent (NoFolder for the drives) named name, or NoFolder.
-    [[nodiscard]] int find(int parent, QStringView name) const;
 
 private:
     int folderFor(int parent, QStringView name, int level, qint64 rowid);
