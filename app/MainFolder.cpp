@@ -5,6 +5,7 @@
 
 #include "db/Identifier.h"
 #include "ops/FolderAnalysis.h"
+#include "ops/FolderTree.h"
 #include "ops/ModelDetection.h"
 #include "ops/TableCreator.h"
 #include "ops/WorkerHost.h"
@@ -97,6 +98,8 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
     const QPointer<TfrmDispAnal> page = FF;
     FolderAnalysis::Outcome outcome = FolderAnalysis::Outcome::NoRecords;
     QString written; // the folder table the worker ended on, when it made one
+    // Filled on the worker as the rows are written; the page's tree afterwards.
+    const auto tree = std::make_shared<FolderTree>();
     const auto job = [&](Catalog& catalog, WorkerHost& host) {
         // The disk's records in the browser, in the order the analysis reads
         // them, read again: rows may have been written since they were shown.
@@ -126,6 +129,7 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
                     return;
                 page->DisconnectGrid();
                 // The table is made anew on the worker's connection: let go of it first.
+                page->clearFolderTree();
                 page->ownTable(ADOConnection1).dataset().close();
             });
         };
@@ -152,6 +156,7 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
             host.onWindow([&] { activatePage(caption); });
         };
         FolderAnalysis analysis(catalog, host, folders, std::move(h));
+        analysis.setFolderTree(tree.get());
         outcome = analysis.FolderAnalysys(HDD);
     };
     try {
@@ -165,6 +170,8 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
     // dataset holds them, its grid stays detached.
     if (!written.isEmpty() && page)
         openFolderDataset(*page, written);
+    if (outcome == FolderAnalysis::Outcome::Finished && page)
+        page->setFolderTree(ADOConnection1, written, tree);
     FFolderAnal = outcome == FolderAnalysis::Outcome::Finished;
 }
 

@@ -1,6 +1,6 @@
 // Folder analysis and model search on a large disk table, timed side by side.
 //
-//   bench_folder [RECORDS=1000000] [REPS=3] [tree|unique]
+//   bench_folder [RECORDS=1000000] [REPS=3] [tree|unique] [notree]
 //   bench_folder CATALOG.mdb TABLE [REPS=3]   (a catalogue made by gen_catalog)
 //
 // The disk table is generated here: paths laid out like the walker
@@ -8,6 +8,12 @@
 // in eight named QX-####, file names word_index.ext so that names repeat
 // across folders), or with every file name unique ("unique": every path is
 // accepted, the folder table gets as many rows as the disk).
+//
+// The analysis fills the result page's folder tree as it writes, unless
+// "notree" is given; run both ways to compare time and peak memory. With the
+// tree, the page's first screen is timed too: the drive and its folders, the
+// widest folder opened, the first names of the fullest folder's files and
+// the grid brought to a folder's first row.
 #include "BenchHost.h"
 #include "BenchUtil.h"
 #include "db/Catalog.h"
@@ -15,6 +21,9 @@
 #include "db/TableDataset.h"
 #include "db/Transaction.h"
 #include "ops/FolderAnalysis.h"
+#include "ops/FolderFileModel.h"
+#include "ops/FolderTree.h"
+#include "ops/FolderTreeModel.h"
 #include "ops/ModelDetection.h"
 #include "ops/OperationHost.h"
 #include "ops/TableCreator.h"
@@ -26,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,6 +141,74 @@ void makeDisk(Catalog& c, qint64 records, bool unique) {
     transaction.commit();
 }
 
+// What the tree holds, in bytes, counted from its parts.
+qint64 treeBytes(const FolderTree& tree) {
+    qint64 bytes = 0;
+    for (int i = 0; i < tree.folderCount(); ++i) {
+        const FolderTree::Folder& f = tree.folder(i);
+        bytes += qint64(sizeof f) + f.name.capacity() * 2 +
+                 qint64(f.children.capacity() * sizeof(int)) +
+                 qint64(f.files.capacity() * sizeof(qint64));
+    }
+    return bytes;
+}
+
+// The folder with the most children and the one with the most files.
+std::pair<int, int> widestAndFullest(const FolderTree& tree) {
+    int widest = 0, fullest = 0;
+    for (int i = 1; i < tree.folderCount(); ++i) {
+        if (tree.folder(i).children.size() > tree.folder(widest).children.size())
+            widest = i;
+        if (tree.folder(i).files.size() > tree.folder(fullest).files.size())
+            fullest = i;
+    }
+    return {widest, fullest};
+}
+
+// Reads what a view shows for the children of parent; the number of rows.
+int touchChildren(const QAbstractItemModel& m, const QModelIndex& parent) {
+    int rows = 0;
+    for (int r = 0; r < m.rowCount(parent); ++r, ++rows) {
+        const QModelIndex i = m.index(r, 0, parent);
+        if (m.data(i, Qt::DisplayRole).toString().isNull() && m.hasChildren(i))
+            --rows;
+    }
+    return rows;
+}
+
+struct PageTimes {
+    std::vector<double> firstLevel, expand, files, gridMove; // ms
+};
+
+void timePage(Catalog& c, TableDataset& folders, const QString& table,
+              const std::shared_ptr<FolderTree>& tree, PageTimes& out) {
+    QElapsedTimer t;
+    const auto [widest, fullest] = widestAndFullest(*tree);
+    FolderTreeModel model;
+    t.start();
+    model.setTree(tree);
+    int shown = touchChildren(model, {});
+    if (model.rowCount() == 1)
+        shown += touchChildren(model, model.index(0, 0));
+    out.firstLevel.push_back(t.nsecsElapsed() / 1e6);
+    t.restart();
+    shown += touchChildren(model, model.indexOf(widest));
+    out.expand.push_back(t.nsecsElapsed() / 1e6);
+    FolderFileModel files(c);
+    t.restart();
+    files.showFolder(table, tree, fullest);
+    out.files.push_back(t.nsecsElapsed() / 1e6);
+    t.restart();
+    // The last folder made: its first row lies furthest down the grid.
+    folders.setCurrentRow(folders.rowOfKey(tree->folder(tree->folderCount() - 1).firstRow));
+    out.gridMove.push_back(t.nsecsElapsed() / 1e6);
+    std::printf("  tree: %d folders, %.1f MB; widest folder %zu subfolders, fullest %zu files; "
+                "%d folders and %d files shown\n",
+                tree->folderCount(), treeBytes(*tree) / 1048576.0,
+                tree->folder(widest).children.size(), tree->folder(fullest).files.size(), shown,
+                files.rowCount());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +217,7 @@ int main(int argc, char** argv) {
     const qint64 records = !given && argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
     const int reps = std::max(1, argc > (given ? 3 : 2) ? atoi(argv[given ? 3 : 2]) : 3);
     const bool unique = !given && argc > 3 && QByteArray(argv[3]) == "unique";
+    const bool withTree = given || argc <= 4 || QByteArray(argv[4]) != "notree";
     const QString disk = given ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("Disk");
 
     QTemporaryDir dir;
@@ -158,18 +237,24 @@ int main(int argc, char** argv) {
     TableDataset folders(c);
     std::vector<double> analysis, search, analysisCpu, searchCpu;
     int accepted = 0, found = 0;
+    PageTimes page;
     for (int i = 0; i < reps; ++i) {
         folders.setSortById(true); // as the result page orders it
         t.restart();
         double cpu = cpuSeconds();
         {
             // Gone before the model search, as the window's analysis is.
+            auto tree = std::make_shared<FolderTree>();
             FolderAnalysis op(c, host, folders);
+            if (withTree)
+                op.setFolderTree(tree.get());
             if (op.FolderAnalysys(disk) != FolderAnalysis::Outcome::Finished)
                 return 1;
             analysis.push_back(t.elapsed() / 1000.0);
             analysisCpu.push_back(cpuSeconds() - cpu);
             accepted = op.Grid1().rowCount() - 1;
+            if (withTree)
+                timePage(c, folders, disk + "Folders", tree, page);
         }
 
         ModelDetection md(c, host, folders);
@@ -188,5 +273,12 @@ int main(int argc, char** argv) {
                 "peak RSS %ld MB\n",
                 median(analysis), median(analysisCpu), median(search), median(searchCpu),
                 peakRssKiB() / 1024);
+    if (withTree)
+        std::printf("median page: drive and its folders %.3f ms, widest folder opened %.3f ms, "
+                    "first files %.3f ms, grid to a folder's first row %.3f ms\n",
+                    median(page.firstLevel), median(page.expand), median(page.files),
+                    median(page.gridMove));
+    else
+        std::printf("(no folder tree)\n");
     return 0;
 }

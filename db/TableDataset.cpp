@@ -290,6 +290,12 @@ void TableDataset::last() {
     m_eof = m_rowids.empty();
 }
 
+int TableDataset::rowOfKey(qint64 rowid) const {
+    ensureFresh();
+    const auto at = std::find(m_rowids.cbegin(), m_rowids.cend(), rowid);
+    return at == m_rowids.cend() ? -1 : static_cast<int>(at - m_rowids.cbegin());
+}
+
 void TableDataset::setCurrentRow(int row) {
     moveTo(row);
     m_eof = m_rowids.empty();

@@ -82,6 +82,8 @@ public:
     [[nodiscard]] int currentRow() const { return m_current; }
     void setCurrentRow(int row);
     [[nodiscard]] int recordCount() const;
+    // The visible row holding the record with this rowid, -1 when none does.
+    [[nodiscard]] int rowOfKey(qint64 rowid) const;
 
     // Fields; names match without regard to ASCII letter case.
     [[nodiscard]] QStringList fieldNames() const { return m_fields; }

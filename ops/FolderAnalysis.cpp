@@ -7,6 +7,7 @@
 #include "db/TableDataset.h"
 #include "db/Transaction.h"
 #include "ops/EventPump.h"
+#include "ops/FolderTree.h"
 #include "ops/OperationHost.h"
 #include "ops/TableCreator.h"
 #include "scan/FolderUnit.h"
@@ -413,7 +414,11 @@ bool FolderAnalysis::RegistFolder2(int num, int totalnum, const QString& HDD) {
     m_host.setProgressMode(true);
     setDockTab();
 
+    if (m_tree != nullptr)
+        *m_tree = FolderTree();
     const int written = writeRows(table, HDD, num, totalnum);
+    if (m_tree != nullptr)
+        m_tree->finish();
     m_folders.refresh();
     if (written < totalnum) {
         m_host.clearCancel();
@@ -449,6 +454,7 @@ int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num,
     Progress progress(m_host);
     QElapsedTimer sinceCommit;
     int written = 0;
+    QList<QStringView> rowPieces; // the drive, the folders, the file name
     auto transaction = std::make_unique<Transaction>(m_catalog);
     sinceCommit.start();
     try {
@@ -470,6 +476,13 @@ int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num,
             bindBytes(insert, pathParam, m_paths.bytes(m_rowPath[static_cast<size_t>(r - 1)]));
             insert.run();
             ++written;
+            if (m_tree != nullptr) {
+                rowPieces.clear();
+                for (int c = 1; c < cells; ++c)
+                    rowPieces.append(m_grid.cellView(r, c));
+                m_tree->addRow(sqlite3_last_insert_rowid(m_catalog.handle()), rowPieces.constData(),
+                               rowPieces.size());
+            }
             if (sinceCommit.elapsed() >= 100) {
                 transaction->commit();
                 transaction = std::make_unique<Transaction>(m_catalog);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class Catalog;
+class FolderTree;
 class OperationHost;
 class TableDataset;
 class VolumeResolver;
@@ -53,6 +54,10 @@ public:
     // first totalnum rows of the work table. True when the analysis ends
     // here (cancelled, or the table could not be created).
     [[nodiscard]] bool RegistFolder2(int num, int totalnum, const QString& HDD);
+
+    // The folders of the rows written are added to tree (cleared first and
+    // finished at the end of step 3), if one is given.
+    void setFolderTree(FolderTree* tree) { m_tree = tree; }
 
     // Pumping slice; tests use 0 to pump before every item.
     void setPumpSlice(int ms) { m_sliceMs = ms; }
@@ -107,6 +112,7 @@ private:
     OperationHost& m_host;
     TableDataset& m_folders;
     FolderAnalysisHooks m_hooks;
+    FolderTree* m_tree = nullptr;
     int m_sliceMs = 25;
     ElapsedClock initT;
     std::unique_ptr<VolumeResolver> m_volumes; // for records without DRIVEName

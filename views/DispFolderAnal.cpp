@@ -1,12 +1,16 @@
 #include "views/DispFolderAnal.h"
 
+#include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/TableDataset.h"
 #include "db/TableModel.h"
+#include "ops/FolderFileModel.h"
+#include "ops/FolderTreeModel.h"
 #include "views/DBNavigator.h"
 #include "views/ErrorDisplay.h"
 
 #include <QHeaderView>
-#include <QListWidget>
+#include <QListView>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -36,11 +40,18 @@ TfrmDispAnal::TfrmDispAnal(ErrorDisplay& display, QWidget* parent)
     bottom->addWidget(DBAdvGlowNavigator2);
     TreeView1 = new QTreeView(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setAccessibleName(QStringLiteral("TreeView1"));
+    TreeView1->setAccessibleName(QStringLiteral("フォルダー"));
     TreeView1->setHeaderHidden(true);
-    ListBox3 = new QListWidget(this);
+    TreeView1->setUniformRowHeights(true);
+    m_tree = new FolderTreeModel(this);
+    TreeView1->setModel(m_tree);
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TfrmDispAnal::folderChosen);
+    ListBox3 = new QListView(this);
     ListBox3->setObjectName(QStringLiteral("ListBox3"));
-    ListBox3->setAccessibleName(QStringLiteral("ListBox3"));
+    ListBox3->setAccessibleName(QStringLiteral("ファイル"));
+    ListBox3->setUniformItemSizes(true);
+    ListBox3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layoutPanes();
 }
 
@@ -110,4 +121,47 @@ PageTable& TfrmDispAnal::ownTable(Catalog& catalog) {
     if (!m_ownTable)
         m_ownTable = std::make_unique<PageTable>(catalog, m_display, this);
     return *m_ownTable;
+}
+
+void TfrmDispAnal::setFolderTree(Catalog& catalog, const QString& table,
+                                 std::shared_ptr<const FolderTree> tree) {
+    if (m_files == nullptr) {
+        m_files = new FolderFileModel(catalog, this);
+        connect(
+            m_files, &FolderFileModel::failed, this,
+            [this](const QString& text) { m_display.showError(DbError(text)); },
+            Qt::QueuedConnection);
+        ListBox3->setModel(m_files);
+    }
+    m_files->clear();
+    m_treeTable = table;
+    m_tree->setTree(std::move(tree));
+    // A disk is mostly one drive: its top folders show at once.
+    if (m_tree->rowCount() == 1)
+        TreeView1->expand(m_tree->index(0, 0));
+}
+
+void TfrmDispAnal::clearFolderTree() {
+    m_tree->setTree(nullptr);
+    m_treeTable.clear();
+    if (m_files != nullptr)
+        m_files->clear();
+}
+
+void TfrmDispAnal::folderChosen(const QModelIndex& index) {
+    const int folder = m_tree->folderAt(index);
+    if (m_files == nullptr || folder == FolderTree::NoFolder) {
+        if (m_files != nullptr)
+            m_files->clear();
+        return;
+    }
+    m_files->showFolder(m_treeTable, m_tree->tree(), folder);
+    // The grid goes to the folder's first row, when it shows the tree's table.
+    TableDataset* rows = m_ownTable ? &m_ownTable->dataset() : nullptr;
+    if (rows == nullptr || !rows->isOpen() || !sameTableName(rows->tableName(), m_treeTable) ||
+        Grid2->model() == nullptr)
+        return;
+    const int row = rows->rowOfKey(m_tree->tree()->folder(folder).firstRow);
+    if (row >= 0)
+        rows->setCurrentRow(row);
 }

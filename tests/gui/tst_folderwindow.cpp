@@ -6,6 +6,7 @@
 #include "db/SqlStatement.h"
 #include "db/Transaction.h"
 #include "ops/FolderAnalysis.h"
+#include "ops/FolderFileModel.h"
 #include "ops/ModelDetection.h"
 #include "ops/TableCreator.h"
 #include "views/CandidateList.h"
@@ -74,6 +75,34 @@ QStringList manyPaths(int n, bool unique) {
 
 const QStringList FourPaths{"D:\\a\\x.txt", "D:\\a\\b\\y.txt", "D:\\c\\x.txt", "D:\\c\\a"};
 
+// A Linux disk whose folders come back after others, with a backslash and
+// Japanese in names. Every file is new except the last, whose folder "other"
+// therefore has no row in the folder table.
+const QStringList NestedPaths{"/写真/2014/a.jpg",      "/写真/2014/b.jpg", "/写真/旅行/c.jpg",
+                              "/x\\y/d.txt",           "/top.txt",         "/写真/e.jpg",
+                              "/写真/2014/深い/f.jpg", "/other/a.jpg"};
+
+// The names shown under parent, in order.
+QStringList shownNames(const QAbstractItemModel* m, const QModelIndex& parent = {}) {
+    QStringList names;
+    for (int r = 0; r < m->rowCount(parent); ++r)
+        names.append(m->index(r, 0, parent).data().toString());
+    return names;
+}
+
+// The tree's node at the end of a path of names from the top.
+QModelIndex treeNode(const QAbstractItemModel* m, const QStringList& names) {
+    QModelIndex at;
+    for (const QString& name : names) {
+        const QModelIndexList found =
+            m->match(m->index(0, 0, at), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        if (found.isEmpty())
+            return {};
+        at = found.first();
+    }
+    return at;
+}
+
 struct Fixture : AppFixture {
     TfrmFolderAnal* w = nullptr;
     explicit Fixture(const QList<QPair<QString, QStringList>>& disks) {
@@ -134,6 +163,13 @@ private Q_SLOTS:
     void registrationWithoutPermissionWritesNothing();
     void modelCreateAcceptsDiskOrTableName();
     void resultWindowPanes();
+    void treeShowsTheTablesFolders();
+    void choosingFolderListsFilesAndMovesGrid_data();
+    void choosingFolderListsFilesAndMovesGrid();
+    void treeOfEmptyOrFlatDisk_data();
+    void treeOfEmptyOrFlatDisk();
+    void largeFolderListsInBatches();
+    void folderOfDroppedTableSaysSo();
 };
 
 void TestFolderWindow::dockedAsFifthTabWithDisks() {
@@ -257,8 +293,9 @@ void TestFolderWindow::cancelWhileWritingKeepsPartialTable() {
     QCOMPARE(f.scalar("SELECT count(*) FROM DFolders").toInt(), 0);
     QVERIFY(f.folders().isOpen());
     QCOMPARE(f.folders().tableName(), QStringLiteral("DFolders"));
-    // No completion: the result grid stays detached.
+    // No completion: the result grid stays detached, the tree empty.
     QCOMPARE(f.main->folderResultPage()->Grid2->model(), nullptr);
+    QCOMPARE(f.main->folderResultPage()->TreeView1->model()->rowCount(), 0);
     QCOMPARE(spoken(f.main->statusPanel(0)), QStringLiteral("状態: 登録中断：..."));
     QCOMPARE(spoken(progressPanel(*f.main)->widget(0)), QStringLiteral("進行状況"));
 }
@@ -480,8 +517,6 @@ void TestFolderWindow::resultWindowPanes() {
     QCOMPARE(r->BottomPanel->geometry(), QRect(0, 401, 800, 200));
     QCOMPARE(r->TreeView1->geometry(), QRect(600, 0, 200, 401));
     QCOMPARE(r->ListBox3->geometry(), QRect(0, 0, 600, 401));
-    QCOMPARE(r->TreeView1->model(), nullptr);
-    QCOMPARE(r->ListBox3->count(), 0);
 
     // setTable fits with 30, GridFit with 50.
     r->setTable(&r->ownTable()->dataset(), r->ownTable()->source());
@@ -489,6 +524,132 @@ void TestFolderWindow::resultWindowPanes() {
     r->GridFit();
     QCOMPARE(r->Grid2->columnWidth(6), narrow + 20);
     QCOMPARE(r->DBAdvGlowNavigator2->dataSource(), r->ownTable()->source());
+}
+
+void TestFolderWindow::treeShowsTheTablesFolders() {
+    Fixture f({{"L", NestedPaths}});
+    MessageBoxAnswerer boxes;
+    f.choose("L");
+    f.click(f.w->btnAnal);
+    TfrmDispAnal* r = f.main->folderResultPage();
+    QTreeView* tree = r->TreeView1;
+    const QAbstractItemModel* m = tree->model();
+    // The one drive is opened at once on its folders.
+    QCOMPARE(shownNames(m), QStringList{"/"});
+    const QModelIndex drive = m->index(0, 0);
+    QVERIFY(tree->isExpanded(drive));
+    QCOMPARE(shownNames(m, drive), (QStringList{"x\\y", "写真"}));
+    const QModelIndex photos = treeNode(m, {"/", "写真"});
+    tree->expand(photos);
+    QCOMPARE(shownNames(m, photos), (QStringList{"2014", "旅行"}));
+    QCOMPARE(shownNames(m, treeNode(m, {"/", "写真", "2014"})), QStringList{"深い"});
+    QVERIFY(!m->hasChildren(treeNode(m, {"/", "写真", "2014", "深い"})));
+    QCOMPARE(spoken(tree), QStringLiteral("フォルダー"));
+    QCOMPARE(spoken(r->ListBox3), QStringLiteral("ファイル"));
+
+    // A new analysis lets go of the list and builds the tree again.
+    tree->setCurrentIndex(photos);
+    QCOMPARE(r->ListBox3->model()->rowCount(), 1);
+    f.click(f.w->btnAnal);
+    QCOMPARE(r->ListBox3->model()->rowCount(), 0);
+    QCOMPARE(shownNames(m, m->index(0, 0)), (QStringList{"x\\y", "写真"}));
+}
+
+void TestFolderWindow::choosingFolderListsFilesAndMovesGrid_data() {
+    QTest::addColumn<QStringList>("folder");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("gridRow");
+    QTest::newRow("drive") << QStringList{"/"} << QStringList{"top.txt"} << 0;
+    QTest::newRow("files and subfolders")
+        << QStringList{"/", "写真", "2014"} << QStringList{"a.jpg", "b.jpg"} << 0;
+    QTest::newRow("folder met again later")
+        << QStringList{"/", "写真"} << QStringList{"e.jpg"} << 0;
+    QTest::newRow("Japanese") << QStringList{"/", "写真", "旅行"} << QStringList{"c.jpg"} << 2;
+    QTest::newRow("backslash") << QStringList{"/", "x\\y"} << QStringList{"d.txt"} << 3;
+    QTest::newRow("deepest") << QStringList{"/", "写真", "2014", "深い"} << QStringList{"f.jpg"}
+                             << 6;
+}
+
+void TestFolderWindow::choosingFolderListsFilesAndMovesGrid() {
+    QFETCH(QStringList, folder);
+    QFETCH(QStringList, files);
+    QFETCH(int, gridRow);
+    Fixture f({{"L", NestedPaths}});
+    MessageBoxAnswerer boxes;
+    f.choose("L");
+    f.click(f.w->btnAnal);
+    TfrmDispAnal* r = f.main->folderResultPage();
+    f.folders().last(); // the grid starts elsewhere
+    const QModelIndex node = treeNode(r->TreeView1->model(), folder);
+    QVERIFY(node.isValid());
+    r->TreeView1->setCurrentIndex(node);
+    QCOMPARE(shownNames(r->ListBox3->model()), files);
+    QCOMPARE(r->Grid2->currentIndex().row(), gridRow);
+    QCOMPARE(f.folders().currentRow(), gridRow);
+    QVERIFY(boxes.texts == QStringList{"L"});
+}
+
+void TestFolderWindow::treeOfEmptyOrFlatDisk_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("top");
+    QTest::addColumn<QStringList>("topFiles");
+    QTest::newRow("empty disk") << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("files at the root only") << QStringList{"D:\\a.txt", "D:\\b.txt"}
+                                            << QStringList{"D:"} << QStringList{"a.txt", "b.txt"};
+}
+
+void TestFolderWindow::treeOfEmptyOrFlatDisk() {
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, top);
+    QFETCH(QStringList, topFiles);
+    Fixture f({{"D", paths}});
+    MessageBoxAnswerer boxes;
+    f.click(f.w->btnAnal);
+    TfrmDispAnal* r = f.main->folderResultPage();
+    const QAbstractItemModel* m = r->TreeView1->model();
+    QCOMPARE(shownNames(m), top);
+    if (top.isEmpty())
+        return;
+    QVERIFY(!m->hasChildren(m->index(0, 0)));
+    r->TreeView1->setCurrentIndex(m->index(0, 0));
+    QCOMPARE(shownNames(r->ListBox3->model()), topFiles);
+}
+
+void TestFolderWindow::largeFolderListsInBatches() {
+    QStringList paths;
+    for (int i = 0; i < 600; ++i)
+        paths.append(QStringLiteral("D:\\big\\f%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+    Fixture f({{"D", paths}});
+    MessageBoxAnswerer boxes;
+    f.click(f.w->btnAnal);
+    TfrmDispAnal* r = f.main->folderResultPage();
+    r->TreeView1->setCurrentIndex(treeNode(r->TreeView1->model(), {"D:", "big"}));
+    FolderFileModel* files = r->files();
+    QCOMPARE(files->rowCount(), FolderFileModel::BatchSize);
+    QVERIFY(files->canFetchMore({}));
+    // Scrolling to the end reads the rest.
+    while (files->canFetchMore({}))
+        files->fetchMore({});
+    QStringList names;
+    for (const QString& p : paths)
+        names.append(p.mid(p.lastIndexOf(u'\\') + 1));
+    QCOMPARE(shownNames(files), names);
+}
+
+void TestFolderWindow::folderOfDroppedTableSaysSo() {
+    Fixture f({{"L", NestedPaths}});
+    MessageBoxAnswerer boxes;
+    f.choose("L");
+    f.click(f.w->btnAnal);
+    TfrmDispAnal* r = f.main->folderResultPage();
+    f.folders().close();
+    f.main->catalog().exec("DROP TABLE LFolders");
+    r->TreeView1->setCurrentIndex(treeNode(r->TreeView1->model(), {"/", "写真", "2014"}));
+    QCoreApplication::processEvents(); // the error is told once the list is consistent
+    QCOMPARE(boxes.texts.size(), 2);   // the disk name, then the error
+    QVERIFY(boxes.texts.last().contains("LFolders"));
+    QCOMPARE(r->ListBox3->model()->rowCount(), 0);
+    QVERIFY(!r->files()->canFetchMore({}));
 }
 
 QTEST_MAIN(TestFolderWindow)
