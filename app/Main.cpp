@@ -526,6 +526,8 @@ void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& j
         clearCancel();
         if (statusText(2) == QString::fromUtf8(WaitingForCatalogue))
             setStatusText(2, QString());
+        // A table it replaced was renamed aside, to be dropped without holding anyone up.
+        sweepDiscardedTables();
     });
     runWork([&] {
         Catalog catalog;

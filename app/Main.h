@@ -332,6 +332,8 @@ private:
 
     // --- the search index (app/MainSearch.cpp) ---
     void requestSearchIndex(const QStringList& disks);
+    // Has the tables an operation renamed aside dropped in the background.
+    void sweepDiscardedTables();
     std::unique_ptr<SearchIndexer> m_searchIndexer;
 
     // --- the folder analysis and models (app/MainFolder.cpp) ---

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/TableKinds.h"
+#include "ops/DiscardedTables.h"
 #include "ops/FileSearch.h"
 #include "ops/SearchIndexer.h"
 #include "ops/WorkerHost.h"
@@ -98,6 +99,20 @@ void TMainForm::searchAllDisks(const QStringList& disks, const QString& text) {
     // read them once, at the end.
     showSearchResults(view ? &*view : nullptr, &keys);
     SetDockTab(QStringLiteral("検索"));
+}
+
+void TMainForm::sweepDiscardedTables() {
+    if (m_closing || !m_catalogReady)
+        return;
+    try {
+        if (DiscardedTables::names(ADOConnection1).isEmpty())
+            return;
+    } catch (const DbError&) {
+        return;
+    }
+    if (!m_searchIndexer)
+        m_searchIndexer = std::make_unique<SearchIndexer>(databasePath());
+    m_searchIndexer->requestSweep();
 }
 
 void TMainForm::requestSearchIndex(const QStringList& disks) {

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/TableKinds.h"
 #include "db/mbd.h"
+#include "ops/DiscardedTables.h"
 #include "ops/SearchIndex.h"
 #include "ops/SearchIndexer.h"
 #include "ops/WorkerThread.h"
@@ -86,6 +87,8 @@ void TMainForm::FormShow() {
         (void)SearchIndex(ADOConnection1).repair();
     } catch (const DbError&) {
     }
+    // Tables a closed or killed run renamed aside and did not drop.
+    sweepDiscardedTables();
 
     // Disk tables in the catalogue's listing order; folder, model and
     // all-disk search tables are not listed.
@@ -145,7 +148,11 @@ void TMainForm::FormClose() {
         setStatusText(0, QStringLiteral(" カタログを最適化しています..... "));
         const QString path = databasePath();
         const QString temporary = temporaryPath();
-        runOnWorkerThread([&] { compactCatalogFile(path, temporary); });
+        runOnWorkerThread([&] {
+            // Tables renamed aside and not dropped yet are not copied.
+            DiscardedTables::dropAllIn(path);
+            compactCatalogFile(path, temporary);
+        });
         setStatusText(0, QString());
     } catch (const DbError& e) {
         // The catalogue is untouched; the program still closes, or a

@@ -29,3 +29,11 @@ enum class IdentifierFault {
 
 // SQLite compares identifiers ignoring ASCII letter case only.
 [[nodiscard]] bool sameTableName(const QString& a, const QString& b);
+
+// The name as a quoted identifier ("a""b"): for names that are no plain
+// identifiers, such as the program's own side tables.
+[[nodiscard]] inline QString quotedIdentifier(const QString& name) {
+    QString q = name;
+    q.replace(u'"', QLatin1String("\"\""));
+    return u'"' + q + u'"';
+}

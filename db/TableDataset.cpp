@@ -12,12 +12,6 @@
 
 namespace {
 
-QString quoteIdentifier(const QString& name) {
-    QString q = name;
-    q.replace(u'"', QLatin1String("\"\""));
-    return u'"' + q + u'"';
-}
-
 // '*' at either end of a pattern is the wildcard; everything else is literal.
 QString likePattern(const QString& pattern) {
     QString body = pattern;
@@ -69,11 +63,11 @@ void TableDataset::setTableName(const QString& name) {
 }
 
 QString TableDataset::quotedTable() const {
-    return quoteIdentifier(m_table);
+    return quotedIdentifier(m_table);
 }
 
 QString TableDataset::quotedField(int field) const {
-    return quoteIdentifier(m_fields.at(field));
+    return quotedIdentifier(m_fields.at(field));
 }
 
 void TableDataset::open() {

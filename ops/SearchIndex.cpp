@@ -6,6 +6,7 @@
 #include "db/KeyCollector.h"
 #include "db/SqlStatement.h"
 #include "db/Transaction.h"
+#include "ops/DiscardedTables.h"
 
 #include <sqlite3.h>
 
@@ -16,14 +17,8 @@
 
 namespace {
 
-QString quoted(const QString& name) {
-    QString q = name;
-    q.replace(u'"', QLatin1String("\"\""));
-    return u'"' + q + u'"';
-}
-
 QString stateTable() {
-    return quoted(QString::fromLatin1(SearchIndex::StateTable));
+    return quotedIdentifier(QString::fromLatin1(SearchIndex::StateTable));
 }
 
 // The keyword as the tokenizer sees it: whole characters, not UTF-16 units.
@@ -109,7 +104,7 @@ QString SearchIndex::matchExpression(const QString& keyword) {
         if (seen.contains(trigram))
             continue;
         seen.insert(trigram);
-        terms.append(quoted(trigram));
+        terms.append(quotedIdentifier(trigram));
     }
     return terms.join(QLatin1String(" AND "));
 }
@@ -159,11 +154,11 @@ SearchIndex::State SearchIndex::state(const QString& disk) {
 QString SearchIndex::candidateCondition(const QString& disk, const QString& keyword, int param) {
     if (!servesKeyword(keyword) || state(disk) != State::Ready)
         return {};
-    const QString index = quoted(indexTableName(disk));
+    const QString index = quotedIdentifier(indexTableName(disk));
     const QVariant high =
-        m_catalog.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(disk)));
+        m_catalog.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedIdentifier(disk)));
     const QVariant low =
-        m_catalog.scalar(QStringLiteral("SELECT min(rowid) FROM %1").arg(quoted(disk)));
+        m_catalog.scalar(QStringLiteral("SELECT min(rowid) FROM %1").arg(quotedIdentifier(disk)));
     const qint64 span = high.isNull() ? 0 : high.toLongLong() - low.toLongLong() + 1;
     // Counted only as far as it takes to know the scan is quicker.
     const qint64 candidates =
@@ -199,7 +194,7 @@ std::optional<std::vector<qint64>> SearchIndex::exactRowKeys(const QString& disk
     KeyCollector collector;
     collector.rowids = &rowids;
     sqlite3* db = m_catalog.handle();
-    const QString index = quoted(indexTableName(disk));
+    const QString index = quotedIdentifier(indexTableName(disk));
     SqlStatement st(
         db,
         QStringLiteral("SELECT tobrel_collect(?1, rowid) FROM %1 WHERE %1 MATCH ?2").arg(index));
@@ -237,8 +232,8 @@ std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, con
     const QString sql =
         QStringLiteral("SELECT tobrel_collect(?1, rowid%1) FROM %2 WHERE %3 AND %4 LIKE ?2 "
                        "ESCAPE '\\'")
-            .arg(ordered ? QStringLiteral(", ") + quoted(columns.at(idField)) : QString(),
-                 quoted(disk), condition, quoted(columns.at(pathField)));
+            .arg(ordered ? QStringLiteral(", ") + quotedIdentifier(columns.at(idField)) : QString(),
+                 quotedIdentifier(disk), condition, quotedIdentifier(columns.at(pathField)));
 
     std::vector<qint64> rowids;
     std::vector<qint64> ids;
@@ -269,13 +264,13 @@ std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, con
 
 void SearchIndex::createTriggers(const QString& disk, std::optional<qint64> upTo, bool none) {
     for (const QString& name : triggerNames(disk))
-        m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoted(name));
-    const QString index = quoted(indexTableName(disk));
-    const QString table = quoted(disk);
+        m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quotedIdentifier(name));
+    const QString index = quotedIdentifier(indexTableName(disk));
+    const QString table = quotedIdentifier(disk);
     const QStringList names = triggerNames(disk);
     const QStringList columns = m_catalog.columnNames(disk);
     const int idField = columnIndex(columns, QStringLiteral("ID"));
-    const QString id = idField >= 0 ? quoted(columns.at(idField)) : QString();
+    const QString id = idField >= 0 ? quotedIdentifier(columns.at(idField)) : QString();
     // While the index is built, only the rows already in it are followed;
     // the build reads the others as they are when it reaches them.
     const auto followed = [&](const QString& row) {
@@ -305,22 +300,23 @@ void SearchIndex::createTriggers(const QString& disk, std::optional<qint64> upTo
                    "LIMIT 1) OR "
                    "new.%4 > (SELECT %4 FROM %5 WHERE rowid > new.rowid ORDER BY rowid LIMIT 1)); ")
                    .arg(stateTable(), disk, followed(QStringLiteral("new")), id, table));
+    m_catalog.exec(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN "
+                                  "INSERT INTO %3 (rowid, Path) SELECT new.rowid, new.Path "
+                                  "WHERE %4; %5END")
+                       .arg(quotedIdentifier(names.at(0)), table, index,
+                            followed(QStringLiteral("new")), outOfOrder));
     m_catalog.exec(
-        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN "
-                       "INSERT INTO %3 (rowid, Path) SELECT new.rowid, new.Path "
-                       "WHERE %4; %5END")
-            .arg(quoted(names.at(0)), table, index, followed(QStringLiteral("new")), outOfOrder));
-    m_catalog.exec(QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN "
-                                  "INSERT INTO %3 (%3, rowid, Path) SELECT 'delete', old.rowid, "
-                                  "old.Path WHERE %4; END")
-                       .arg(quoted(names.at(1)), table, index, followed(QStringLiteral("old"))));
+        QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN "
+                       "INSERT INTO %3 (%3, rowid, Path) SELECT 'delete', old.rowid, "
+                       "old.Path WHERE %4; END")
+            .arg(quotedIdentifier(names.at(1)), table, index, followed(QStringLiteral("old"))));
     m_catalog.exec(
         QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN old.Path IS NOT "
                        "new.Path OR old.rowid <> new.rowid%6 BEGIN "
                        "INSERT INTO %3 (%3, rowid, Path) SELECT 'delete', old.rowid, "
                        "old.Path WHERE %4; "
                        "INSERT INTO %3 (rowid, Path) SELECT new.rowid, new.Path WHERE %5; %7END")
-            .arg(quoted(names.at(2)), table, index, followed(QStringLiteral("old")),
+            .arg(quotedIdentifier(names.at(2)), table, index, followed(QStringLiteral("old")),
                  followed(QStringLiteral("new")),
                  id.isEmpty() ? QString() : QStringLiteral(" OR old.%1 IS NOT new.%1").arg(id),
                  outOfOrder));
@@ -328,10 +324,24 @@ void SearchIndex::createTriggers(const QString& disk, std::optional<qint64> upTo
 
 void SearchIndex::dropUnchecked(const QString& disk) {
     for (const QString& name : triggerNames(disk))
-        m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoted(name));
-    m_catalog.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(indexTableName(disk)));
+        m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quotedIdentifier(name));
+    m_catalog.exec(QStringLiteral("DROP TABLE IF EXISTS ") +
+                   quotedIdentifier(indexTableName(disk)));
     if (hasStateTable())
         m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(stateTable()), {disk});
+}
+
+void SearchIndex::discard(const QString& disk) {
+    if (!isPlainIdentifier(disk))
+        return;
+    Transaction transaction(m_catalog);
+    for (const QString& name : triggerNames(disk))
+        m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quotedIdentifier(name));
+    if (!m_catalog.columnNames(indexTableName(disk)).isEmpty())
+        (void)DiscardedTables::discard(m_catalog, indexTableName(disk));
+    if (hasStateTable())
+        m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(stateTable()), {disk});
+    transaction.commit();
 }
 
 void SearchIndex::drop(const QString& disk) {
@@ -347,7 +357,7 @@ void SearchIndex::suspend(const QString& disk) {
         return;
     Transaction transaction(m_catalog);
     const QVariant high =
-        m_catalog.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(disk)));
+        m_catalog.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedIdentifier(disk)));
     const std::optional<qint64> upTo =
         high.isNull() ? std::nullopt : std::optional<qint64>(high.toLongLong());
     createTriggers(disk, upTo, !upTo.has_value());
@@ -378,8 +388,8 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
                                .arg(stateTable(), QLatin1String(column)));
         }
     }
-    const QString index = quoted(indexTableName(disk));
-    const QString table = quoted(disk);
+    const QString index = quotedIdentifier(indexTableName(disk));
+    const QString table = quotedIdentifier(disk);
     switch (state(disk)) {
     case State::Ready:
         transaction.commit();
@@ -425,7 +435,7 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
         const QStringList columns = m_catalog.columnNames(disk);
         const int idField = columnIndex(columns, QStringLiteral("ID"));
         if (idField >= 0) {
-            const QString id = quoted(columns.at(idField));
+            const QString id = quotedIdentifier(columns.at(idField));
             m_catalog.exec(
                 QStringLiteral(
                     "UPDATE %1 SET ordered = 0 WHERE disk = ?1 AND ordered = 1 AND EXISTS "
@@ -482,7 +492,7 @@ QStringList SearchIndex::repair() {
     Transaction transaction(m_catalog);
     for (const QString& disk : std::as_const(broken)) {
         for (const QString& name : triggerNames(disk))
-            m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoted(name));
+            m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quotedIdentifier(name));
         if (hasStateTable())
             m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(stateTable()),
                            {disk});

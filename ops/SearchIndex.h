@@ -73,6 +73,9 @@ public:
     // Removes the disk's index; for a disk table being dropped or replaced,
     // inside the caller's transaction.
     void drop(const QString& disk);
+    // As drop, for a disk table being replaced: the index's table is renamed
+    // aside (DiscardedTables) to be dropped later, not dropped now.
+    void discard(const QString& disk);
     // Indexes up to `rows` more rows in one transaction, starting the index
     // afresh when there is none; returns true once the index is ready.
     bool buildStep(const QString& disk, int rows);

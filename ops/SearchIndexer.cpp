@@ -3,10 +3,12 @@
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "ops/DiscardedTables.h"
 #include "ops/SearchIndex.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 SearchIndexer::SearchIndexer(QString catalogPath) : m_path(std::move(catalogPath)) {}
 
@@ -26,15 +28,34 @@ void SearchIndexer::request(const QStringList& disks) {
             if (!queued)
                 m_queue.push_back(disk);
         }
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
+        startLocked();
+    }
+    m_changed.notify_all();
+}
+
+void SearchIndexer::startLocked() {
+    if (m_thread.joinable())
+        return;
+    // What an earlier run left renamed aside is dropped first.
+    m_sweep = true;
+    m_thread = std::thread([this] { run(); });
+}
+
+void SearchIndexer::requestSweep() {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stop.load())
+            return;
+        m_sweep = true;
+        startLocked();
     }
     m_changed.notify_all();
 }
 
 void SearchIndexer::waitUntilIdle() {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_stop.load(); });
+    m_changed.wait(lock,
+                   [this] { return (m_queue.empty() && !m_sweep && !m_busy) || m_stop.load(); });
 }
 
 void SearchIndexer::stop() {
@@ -57,6 +78,7 @@ void SearchIndexer::run() {
     if (catalog.open(m_path) != Catalog::OpenResult::Opened) {
         const std::lock_guard lock(m_mutex);
         m_queue.clear();
+        m_sweep = false;
         m_changed.notify_all();
         return;
     }
@@ -68,16 +90,28 @@ void SearchIndexer::run() {
     }
     for (;;) {
         QString disk;
+        bool sweep = false;
         {
             std::unique_lock lock(m_mutex);
             m_busy = false;
             m_changed.notify_all();
-            m_changed.wait(lock, [this] { return !m_queue.empty() || m_stop.load(); });
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_sweep || m_stop.load(); });
             if (m_stop.load())
                 break;
-            disk = m_queue.front();
-            m_queue.pop_front();
             m_busy = true;
+            sweep = std::exchange(m_sweep, false);
+            if (!sweep) {
+                disk = m_queue.front();
+                m_queue.pop_front();
+            }
+        }
+        if (sweep) {
+            try {
+                (void)DiscardedTables::dropAll(catalog, &m_stop);
+            } catch (const DbError&) {
+                // Left for the next sweep; nothing lists them meanwhile.
+            }
+            continue;
         }
         try {
             (void)index.build(disk, m_stop);

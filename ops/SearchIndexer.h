@@ -9,12 +9,11 @@
 #include <mutex>
 #include <thread>
 
-// Builds search indexes in the background, one disk after another, on a
-// thread with its own connection to the catalogue. Each build step is a
-// short transaction, so the window and other operations write in between.
-// A build that fails (the catalogue held too long by another program, the
-// disk dropped meanwhile) is dropped: the next search that finds the index
-// missing asks for it again.
+// Builds search indexes, and drops the tables renamed aside, in the background, one disk after
+// another, on a thread with its own connection to the catalogue. Each build step is a short
+// transaction, so the window and other operations write in between. A build that fails (the
+// catalogue held too long by another program, the disk dropped meanwhile) is dropped: the next
+// search that finds the index missing asks for it again.
 class SearchIndexer {
 public:
     explicit SearchIndexer(QString catalogPath);
@@ -25,6 +24,8 @@ public:
 
     // Queues the disks not already queued; starts the thread when needed.
     void request(const QStringList& disks);
+    // Drops the tables renamed aside (DiscardedTables) before the next build.
+    void requestSweep();
     // Blocks until the queue is empty and no build runs.
     void waitUntilIdle();
     // Ends the thread: the build under way stops after its step.
@@ -32,6 +33,8 @@ public:
 
 private:
     void run();
+    // Starts the thread unless it runs; m_mutex held.
+    void startLocked();
 
     QString m_path;
     std::thread m_thread;
@@ -39,5 +42,6 @@ private:
     std::condition_variable m_changed;
     std::deque<QString> m_queue;
     bool m_busy = false;
+    bool m_sweep = false;
     std::atomic_bool m_stop{false};
 };

@@ -5,6 +5,7 @@
 #include "db/Identifier.h"
 #include "db/TableKinds.h"
 #include "db/Transaction.h"
+#include "ops/DiscardedTables.h"
 #include "ops/OperationHost.h"
 #include "ops/SearchIndex.h"
 
@@ -103,8 +104,9 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
             return false;
         }
         if (!existing.isEmpty()) {
-            m_catalog.exec(QStringLiteral("DROP TABLE ") + name);
-            SearchIndex(m_catalog).drop(existing);
+            // Renamed aside, dropped later: the drop of a large table could not be cancelled.
+            SearchIndex(m_catalog).discard(existing);
+            (void)DiscardedTables::discard(m_catalog, existing);
         }
         m_catalog.exec(createStatement(name, lines));
         transaction.commit();

@@ -10,6 +10,8 @@
 #include "db/TableModel.h"
 #include "db/Transaction.h"
 #include "db/mbd.h"
+#include "ops/DiscardedTables.h"
+#include "ops/SearchIndex.h"
 #include "ops/TableCreator.h"
 
 #include <QAbstractItemModelTester>
@@ -155,11 +157,31 @@ void TestCatalog::createReplacesTableOfAnyLetterCase() {
     TempCatalog t;
     FakeHost host;
     t.createDisk(QStringLiteral("photos"), {QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg")});
+    const std::atomic_bool stop{false};
+    QVERIFY(SearchIndex(t.catalog()).build(QStringLiteral("photos"), stop));
     TableCreator tc(t.catalog(), host);
     QVERIFY(tc.CreateTable(QStringLiteral("Photos")));
-    QCOMPARE(t.catalog().tableNames(), QStringList{QStringLiteral("Photos")});
-    QCOMPARE(t.catalog().scalar(QStringLiteral("SELECT count(*) FROM Photos")).toInt(), 0);
     QVERIFY(!t.catalog().inTransaction());
+    QCOMPARE(t.catalog().scalar(QStringLiteral("SELECT count(*) FROM Photos")).toInt(), 0);
+    // The old table and its index are renamed aside, out of every list, until dropped.
+    const QStringList aside = DiscardedTables::names(t.catalog());
+    QCOMPARE(aside.size(), 2);
+    QStringList plain;
+    for (const QString& name : t.catalog().tableNames())
+        if (isPlainIdentifier(name))
+            plain.append(name);
+    QCOMPARE(plain, QStringList{QStringLiteral("Photos")});
+    QCOMPARE(SearchIndex(t.catalog()).state(QStringLiteral("Photos")), SearchIndex::State::Missing);
+    QCOMPARE(DiscardedTables::dropAll(t.catalog()), 2);
+    QVERIFY(DiscardedTables::names(t.catalog()).isEmpty());
+    QCOMPARE(t.catalog()
+                 .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
+                                        "'tobrel:discard%' OR name LIKE 'tobrel_fts%'"))
+                 .toInt(),
+             0);
+    // The new table takes records and an index of its own.
+    t.catalog().exec(QStringLiteral("INSERT INTO Photos (ID, Path) VALUES (0, '/c.jpg')"));
+    QVERIFY(SearchIndex(t.catalog()).build(QStringLiteral("Photos"), stop));
 }
 
 void TestCatalog::createFailureLeavesNothing() {

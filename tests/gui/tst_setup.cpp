@@ -8,6 +8,7 @@
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "ops/DetectionList.h"
+#include "ops/SearchIndexer.h"
 #include "views/Deletetable.h"
 #include "views/DiskList.h"
 #include "views/FolderAnal.h"
@@ -532,6 +533,12 @@ void TestSetup::existingDiskIsReplacedOnlyWhenConfirmed() {
     QCOMPARE(rows(QStringLiteral("SELECT HDDName, Path FROM photos")),
              (QList<QVariantList>{
                  {QStringLiteral("photos"), m_tree->filePath(QStringLiteral("new.txt"))}}));
+    // The old table was renamed aside, then dropped in the background.
+    QVERIFY(main().searchIndexer() != nullptr);
+    main().searchIndexer()->waitUntilIdle();
+    QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
+                                 "'tobrel:discard%'")),
+             (QList<QVariantList>{{0}}));
 }
 
 // Another program takes the catalogue just as a registration ends: the
