@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace {
 
@@ -57,24 +58,24 @@ bool carriesEscapes(const char* p, int n) {
     return false;
 }
 
-void appendPlainField(QByteArray& out, const char* p, int n) {
+void appendPlainField(std::string& out, const char* p, int n) {
     bool quote = false;
     for (int i = 0; i < n && !quote; ++i)
         quote = ByteClass[static_cast<unsigned char>(p[i])] == 1;
     if (!quote) {
-        out.append(p, n);
+        out.append(p, size_t(n));
         return;
     }
-    out.append('"');
+    out.push_back('"');
     for (int i = 0; i < n; ++i) {
         if (p[i] == '"')
-            out.append('"');
-        out.append(p[i]);
+            out.push_back('"');
+        out.push_back(p[i]);
     }
-    out.append('"');
+    out.push_back('"');
 }
 
-void appendField(QByteArray& out, const char* p, int n) {
+void appendField(std::string& out, const char* p, int n) {
     bool special = false;
     for (int i = 0; i < n && !special; ++i)
         special = ByteClass[static_cast<unsigned char>(p[i])] != 0;
@@ -85,7 +86,7 @@ void appendField(QByteArray& out, const char* p, int n) {
         return;
     }
     if (!special)
-        out.append(p, n);
+        out.append(p, size_t(n));
     else
         appendPlainField(out, p, n);
 }
@@ -144,42 +145,55 @@ void CsvExport::stopped(const QString& error) {
     throw CsvExportError(error);
 }
 
-bool CsvExport::write(const Source& source, const std::function<void(const QByteArray&)>& flush) {
+bool CsvExport::write(const Source& source, const Flush& flush) {
     m_rows = 0;
     m_host.clearCancel();
-    const QString sql = selectStatement(m_catalog, source.table, source.view);
+    QString sql = selectStatement(m_catalog, source.table, source.view);
     const bool filtered = sql.contains(QLatin1String("?1"));
     const QString pattern = TableDataset::likePattern(source.view.filterPattern);
 
     m_status.start(QStringLiteral("CSV出力中...."));
-    // The count only drives the progress bar; without a filter it is read from the ID index.
-    const qsizetype from = sql.indexOf(QLatin1String(" FROM "));
-    const qsizetype order = sql.lastIndexOf(QLatin1String(" ORDER BY "));
-    const QString countSql = QStringLiteral("SELECT count(*)") + sql.mid(from, order - from);
-    const qint64 total =
-        m_catalog.scalar(countSql, filtered ? QVariantList{pattern} : QVariantList{}).toLongLong();
+    // The progress bar: the share of the rows written, counted on the ID
+    // index. A filter's count would cost a pass of its own, so a filtered
+    // export goes by how far through the table's row numbers it is.
+    const QString quotedTable = quoted(source.table);
+    qint64 total = 0;
+    qint64 firstRow = 0;
+    qint64 rowSpan = 0;
+    if (filtered) {
+        firstRow =
+            m_catalog.scalar(QStringLiteral("SELECT min(rowid) FROM ") + quotedTable).toLongLong();
+        rowSpan =
+            m_catalog.scalar(QStringLiteral("SELECT max(rowid) FROM ") + quotedTable).toLongLong() -
+            firstRow + 1;
+        sql.replace(0, int(qstrlen("SELECT *")), QStringLiteral("SELECT *, rowid"));
+    } else {
+        total =
+            m_catalog.scalar(QStringLiteral("SELECT count(*) FROM ") + quotedTable).toLongLong();
+    }
 
     SqlStatement select(m_catalog.handle(), sql);
     if (filtered)
         select.bindText(1, pattern);
     sqlite3_stmt* st = select.handle();
-    const int columns = sqlite3_column_count(st);
+    const int columns = sqlite3_column_count(st) - (filtered ? 1 : 0);
     int pathColumn = -1;
 
-    QByteArray buffer;
-    buffer.reserve(FlushBytes + 64 * 1024);
+    std::string buffer;
+    buffer.reserve(size_t(FlushBytes) + 64 * 1024);
     for (int c = 0; c < columns; ++c) {
         const QByteArray name(sqlite3_column_name(st, c));
         if (c > 0)
-            buffer.append(',');
+            buffer.push_back(',');
         appendField(buffer, name.constData(), int(name.size()));
         if (name.compare("Path", Qt::CaseInsensitive) == 0)
             pathColumn = c;
     }
     if (pathColumn >= 0)
-        buffer.append(',').append(BytesColumn);
+        buffer.append(",").append(BytesColumn);
     buffer.append("\r\n");
 
+    qint64 reached = 0;
     while (true) {
         if (m_host.cancelRequested())
             return false;
@@ -187,28 +201,35 @@ bool CsvExport::write(const Source& source, const std::function<void(const QByte
             break;
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
-                buffer.append(',');
-            if (sqlite3_column_type(st, c) == SQLITE_NULL)
-                continue;
+                buffer.push_back(',');
+            // NULL gives no text: an empty field.
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            appendField(buffer, text, sqlite3_column_bytes(st, c));
+            if (text != nullptr)
+                appendField(buffer, text, sqlite3_column_bytes(st, c));
         }
         if (pathColumn >= 0) {
-            buffer.append(',');
+            buffer.push_back(',');
             const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(st, pathColumn));
             const int n = sqlite3_column_bytes(st, pathColumn);
-            if (path != nullptr && carriesEscapes(path, n))
-                buffer.append(pathBytes(QString::fromUtf8(path, qsizetype(n))));
+            if (path != nullptr && carriesEscapes(path, n)) {
+                const QByteArray bytes = pathBytes(QString::fromUtf8(path, qsizetype(n)));
+                buffer.append(bytes.constData(), size_t(bytes.size()));
+            }
         }
         buffer.append("\r\n");
         ++m_rows;
-        m_status.progress(std::min(m_rows, total), total);
-        if (buffer.size() >= FlushBytes) {
-            flush(buffer);
+        if (filtered) {
+            reached = std::max(reached, sqlite3_column_int64(st, columns) - firstRow + 1);
+            m_status.progress(std::min(reached, rowSpan), rowSpan);
+        } else {
+            m_status.progress(std::min(m_rows, total), total);
+        }
+        if (qsizetype(buffer.size()) >= FlushBytes) {
+            flush(buffer.data(), qint64(buffer.size()));
             buffer.clear();
         }
     }
-    flush(buffer);
+    flush(buffer.data(), qint64(buffer.size()));
     return true;
 }
 
@@ -230,8 +251,8 @@ CsvExport::Outcome CsvExport::toFile(const Source& source, const QString& path) 
                                                  "ディスクの空きを確かめてください。\n（%2）")
                                       .arg(shown, file.errorString()));
         };
-        finished = write(source, [&](const QByteArray& bytes) {
-            if (file.write(bytes) != bytes.size())
+        finished = write(source, [&](const char* bytes, qint64 size) {
+            if (file.write(bytes, size) != size)
                 throw failed();
         });
         if (finished && !file.commit())
@@ -261,8 +282,8 @@ CsvExport::Outcome CsvExport::toDevice(const Source& source, QIODevice& device) 
             return CsvExportError(
                 QStringLiteral("CSVを書き出せませんでした。\n（%1）").arg(device.errorString()));
         };
-        finished = write(source, [&](const QByteArray& bytes) {
-            if (device.write(bytes) != bytes.size())
+        finished = write(source, [&](const char* bytes, qint64 size) {
+            if (device.write(bytes, size) != size)
                 throw failed();
         });
         // A buffered file reports a full disk only when it writes its buffer out.

@@ -78,7 +78,8 @@ public:
 private:
     // Writes everything; returns false when cancelled. `flush` takes each
     // full buffer and throws CsvExportError when it cannot be written.
-    bool write(const Source& source, const std::function<void(const QByteArray&)>& flush);
+    using Flush = std::function<void(const char* bytes, qint64 size)>;
+    bool write(const Source& source, const Flush& flush);
     void stopped(const QString& error);
 
     Catalog& m_catalog;
