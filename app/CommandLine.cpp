@@ -201,13 +201,13 @@ QString CommandLine::parse(const QStringList& args) {
 }
 
 int CommandLine::dispatch(const QStringList& args) {
-    m_host = std::make_unique<TerminalHost>(false);
+    m_host = std::make_unique<TerminalHost>();
     if (const QString error = parse(args); !error.isEmpty())
         return usageError(error);
     if (m_args.help) {
         return print(helpText().toUtf8()) ? Done : Failed;
     }
-    m_host = std::make_unique<TerminalHost>(m_args.has(QStringLiteral("yes")));
+    m_host->setAssumeYes(m_args.has(QStringLiteral("yes")));
     try {
         const QString& c = m_args.command;
         if (c == QLatin1String("scan"))

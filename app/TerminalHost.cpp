@@ -26,8 +26,7 @@ void writeErr(const QByteArray& bytes) {
 
 } // namespace
 
-TerminalHost::TerminalHost(bool assumeYes)
-    : m_assumeYes(assumeYes), m_tty(::isatty(STDERR_FILENO) == 1) {
+TerminalHost::TerminalHost() : m_tty(::isatty(STDERR_FILENO) == 1) {
     interrupted = false;
     struct sigaction action {};
     action.sa_handler = &onSignal;

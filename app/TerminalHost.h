@@ -16,7 +16,7 @@
 // program at once.
 class TerminalHost : public OperationHost {
 public:
-    explicit TerminalHost(bool assumeYes);
+    TerminalHost();
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
@@ -37,6 +37,8 @@ public:
     // A line on standard error, the progress line cleared first.
     void say(const QString& text);
 
+    // Whether questions are answered はい without asking (--yes).
+    void setAssumeYes(bool yes) { m_assumeYes = yes; }
     [[nodiscard]] int warnings() const { return m_warnings; }
     [[nodiscard]] const std::atomic_bool& cancelFlag() const;
 
@@ -44,7 +46,7 @@ private:
     void showProgressLine();
     [[nodiscard]] bool ask(const QString& text);
 
-    bool m_assumeYes;
+    bool m_assumeYes = false;
     bool m_tty;
     bool m_progressMode = false;
     bool m_lineShown = false;
