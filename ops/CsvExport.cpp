@@ -138,11 +138,10 @@ QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
     return sql;
 }
 
-void CsvExport::stopped(const QString& error) {
+void CsvExport::stopped() {
     m_host.setProgress(0);
     m_host.setProgressMode(false);
     m_host.setStatusText(0, CancelText + m_status.clock().secondsText());
-    throw CsvExportError(error);
 }
 
 bool CsvExport::write(const Source& source, const Flush& flush) {
@@ -257,12 +256,9 @@ CsvExport::Outcome CsvExport::toFile(const Source& source, const QString& path) 
         });
         if (finished && !file.commit())
             throw failed();
-    } catch (const CsvExportError& e) {
-        file.cancelWriting();
-        stopped(e.text());
     } catch (...) {
         file.cancelWriting();
-        m_host.setProgressMode(false);
+        stopped();
         throw;
     }
     if (!finished) {
@@ -289,10 +285,8 @@ CsvExport::Outcome CsvExport::toDevice(const Source& source, QIODevice& device) 
         // A buffered file reports a full disk only when it writes its buffer out.
         if (auto* file = qobject_cast<QFileDevice*>(&device); file != nullptr && !file->flush())
             throw failed();
-    } catch (const CsvExportError& e) {
-        stopped(e.text());
     } catch (...) {
-        m_host.setProgressMode(false);
+        stopped();
         throw;
     }
     if (!finished) {

@@ -80,7 +80,8 @@ private:
     // full buffer and throws CsvExportError when it cannot be written.
     using Flush = std::function<void(const char* bytes, qint64 size)>;
     bool write(const Source& source, const Flush& flush);
-    void stopped(const QString& error);
+    // The status after a failure: panel 1 back to text, the stop and its seconds.
+    void stopped();
 
     Catalog& m_catalog;
     OperationHost& m_host;

@@ -11,6 +11,7 @@
 #include "ops/RegistrationFacts.h"
 #include "ops/ScanRun.h"
 #include "ops/SearchIndex.h"
+#include "scan/FileNameCodec.h"
 #include "scan/FilesProcess.h"
 #include "scan/VolumeIdentity.h"
 
@@ -153,7 +154,8 @@ void TestCommandLine::init() {
                        QStringLiteral("/m/D/100%_done.log"), QStringLiteral("/m/D/1000 done.log"),
                        QStringLiteral("/m/D/写真/旅行 2019.jpg")});
     m_cat->createDisk(QStringLiteral("Disk2"),
-                      {QStringLiteral("/m/E/xabcx"), QStringLiteral("/m/E/other")});
+                      {QStringLiteral("/m/E/xabcx"), QStringLiteral("/m/E/other"),
+                       decodeFileName(QByteArray("/m/E/") + ShiftJisName)});
     m_tree = m_cat->dir() + QStringLiteral("/tree");
     makeTree(m_tree);
 }
@@ -348,6 +350,9 @@ void TestCommandLine::searchPrintsPathsThenTotal_data() {
         << QStringList{QStringLiteral("0%")} << QByteArray("/m/D/100%_done.log\n合計 1 件\n");
     QTest::newRow("Japanese") << QStringList{QStringLiteral("旅行")}
                               << QByteArray("/m/D/写真/旅行 2019.jpg\n合計 1 件\n");
+    QTest::newRow("a name that is not UTF-8, as its bytes")
+        << QStringList{QStringLiteral("/e/"), QStringLiteral("--disk"), QStringLiteral("Disk2")}
+        << (QByteArray("/m/E/xabcx\n/m/E/other\n/m/E/") + ShiftJisName + "\n合計 3 件\n");
     QTest::newRow("no match") << QStringList{QStringLiteral("zzz")} << QByteArray("合計 0 件\n");
 }
 
