@@ -7,6 +7,7 @@
 #include "db/TableKinds.h"
 #include "ops/DiskFacts.h"
 #include "ops/Registration.h"
+#include "ops/RegistrationFacts.h"
 #include "ops/ScanRun.h"
 #include "ops/SearchIndex.h"
 #include "ops/WorkerHost.h"
@@ -32,46 +33,6 @@ constexpr int ListRetryMs = 2000;
 constexpr auto ListsNotRefreshed =
     "登録したレコードは書き込まれていますが、ディスクの一覧を今は読み直せませんでした。"
     "一覧は読めるようになりしだい更新します。";
-// Keeps the disk's facts in step with one registration: written when its
-// records begin, completed with how it ended.
-class FactsRecorder {
-public:
-    FactsRecorder(Catalog& catalog, const QString& disk, const ScanChoices& choices,
-                  const QString& links, bool append)
-        : m_table(catalog), m_catalog(catalog), m_disk(disk), m_choices(choices), m_links(links),
-          m_append(append) {}
-    void attach(Registration& reg) {
-        reg.setStarted([this] {
-            m_table.started(m_disk,
-                            identifyVolumeOf(DiskFactsTable::scanRootOf(m_choices), m_links),
-                            m_choices, m_append, QStringLiteral(TOBREL_VERSION));
-        });
-    }
-    void ended(Registration::Outcome outcome) {
-        switch (outcome) {
-        case Registration::Outcome::Finished:
-            return m_table.ended(m_disk, QString::fromLatin1(DiskFacts::Finished));
-        case Registration::Outcome::Cancelled:
-            return m_table.ended(m_disk, QString::fromLatin1(DiskFacts::Cancelled));
-        case Registration::Outcome::Failed:
-            return m_table.ended(m_disk, QString::fromLatin1(DiskFacts::Failed));
-        case Registration::Outcome::NotStarted:
-            // A disk of that name that is gone now takes its facts with it.
-            if (!m_append && !m_catalog.hasTable(m_disk))
-                m_table.forget(m_disk);
-            return;
-        }
-    }
-
-private:
-    DiskFactsTable m_table;
-    Catalog& m_catalog;
-    QString m_disk;
-    ScanChoices m_choices;
-    QString m_links;
-    bool m_append;
-};
-
 } // namespace
 
 ScanChoices TMainForm::registeredChoices() const {
@@ -229,7 +190,7 @@ void TMainForm::RegistHDDSQL() {
         TableDataset table(catalog);
         Registration reg(catalog, host, *m_detection, table);
         reg.setSelectTab([&host, this] { host.onWindow([this] { SetDockTab(SetupTab); }); });
-        FactsRecorder facts(catalog, name, choices, m_options.deviceLinks, false);
+        RegistrationFacts facts(catalog, name, choices, m_options.deviceLinks, false);
         facts.attach(reg);
         const Registration::Outcome outcome = reg.registNew(name);
         facts.ended(outcome);
@@ -322,7 +283,7 @@ void TMainForm::AppendHDD() {
         });
         // The added rows are indexed afterwards, not one by one as written.
         SearchIndex(catalog).suspend(name);
-        FactsRecorder facts(catalog, name, choices, m_options.deviceLinks, true);
+        RegistrationFacts facts(catalog, name, choices, m_options.deviceLinks, true);
         facts.attach(reg);
         facts.ended(reg.append(name));
     });

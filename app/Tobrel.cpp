@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/Forms.h"
 #include "ops/CatalogLocation.h"
 #include "ops/InstanceLock.h"
@@ -7,6 +8,13 @@
 #include <QMessageBox>
 
 int main(int argc, char** argv) {
+    // A command (or --help) runs without a window, and without a display.
+    if (CommandLine::wanted(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        app.setApplicationName(QStringLiteral("Tobrel"));
+        app.setApplicationVersion(QStringLiteral(TOBREL_VERSION));
+        return CommandLine::run(argc, argv);
+    }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tobrel"));
     app.setApplicationVersion(QStringLiteral(TOBREL_VERSION));

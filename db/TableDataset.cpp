@@ -10,10 +10,8 @@
 
 #include <algorithm>
 
-namespace {
-
 // '*' at either end of a pattern is the wildcard; everything else is literal.
-QString likePattern(const QString& pattern) {
+QString TableDataset::likePattern(const QString& pattern) {
     QString body = pattern;
     const bool lead = body.startsWith(u'*');
     if (lead)
@@ -34,8 +32,6 @@ QString likePattern(const QString& pattern) {
         out += u'%';
     return out;
 }
-
-} // namespace
 
 TableDataset::TableDataset(Catalog& catalog, QObject* parent)
     : QObject(parent), m_catalog(&catalog) {

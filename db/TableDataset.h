@@ -72,6 +72,8 @@ public:
     [[nodiscard]] bool isFiltered() const { return m_filtered; }
     // The filter as an expression, e.g. path like '*O''Neil*'.
     [[nodiscard]] QString filterText() const;
+    // The filter pattern as a LIKE pattern, escape character '\'.
+    [[nodiscard]] static QString likePattern(const QString& pattern);
 
     // Navigation. next() on the last row stays there and sets eof().
     void first();

@@ -43,9 +43,10 @@ public:
     TestMount& operator=(const TestMount&) = delete;
     ~TestMount() { (void)unmount(); }
 
-    [[nodiscard]] QString mountTmpfs(const QString& at) {
+    [[nodiscard]] QString mountTmpfs(const QString& at,
+                                     const QString& size = QStringLiteral("16m")) {
         return mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                      QStringLiteral("size=16m"), QStringLiteral("tobrel-test"), at},
+                      QStringLiteral("size=") + size, QStringLiteral("tobrel-test"), at},
                      at);
     }
     [[nodiscard]] QString mountImage(const QString& image, const QString& at) {
