@@ -7,6 +7,7 @@
 #include "db/DbError.h"
 #include "db/TableDataset.h"
 #include "ops/DetectionList.h"
+#include "ops/DiscardedTables.h"
 #include "ops/DiskNameCheck.h"
 #include "ops/Registration.h"
 #include "ops/RegistrationFacts.h"
@@ -128,6 +129,14 @@ int CommandLine::scan() {
     }
     if (outcome == Registration::Outcome::NotStarted)
         return Failed;
+
+    // A table this replaced was renamed aside; the window drops such tables
+    // in the background, here they go before the command ends.
+    try {
+        (void)DiscardedTables::dropAll(catalog, &host.cancelFlag());
+    } catch (const DbError&) {
+        // Dropped by the window or the next command.
+    }
 
     // The window builds the index in the background after a registration;
     // here it is built before the command ends, so the next search finds it.
