@@ -12,7 +12,9 @@
 #include "views/DispFolderAnal.h"
 #include "views/DispQXModel.h"
 #include "views/FolderAnal.h"
+#include "views/GridSorter.h"
 #include "views/HDDFormUnit.h"
+#include "views/RowMenu.h"
 
 #include <QLabel>
 #include <QListView>
@@ -43,6 +45,9 @@ void TMainForm::openFolderPage(const QString& caption) {
     auto* page = qobject_cast<TfrmDispAnal*>(findPage(caption));
     if (page == nullptr) {
         page = new TfrmDispAnal(*this, AdvOfficePager1);
+        // Sorted by a header click; folders are no files: the menu copies only.
+        new GridSorter(*this, page->Grid2);
+        new RowMenu(page->Grid2);
         page->setWindowTitle(caption);
         addPage(page);
         activatePage(caption);

@@ -65,6 +65,8 @@ void TableDataset::detachFromCatalog() {
 void TableDataset::setTableName(const QString& name) {
     if (isOpen() && name != m_table)
         close();
+    if (!sameTableName(name, m_table))
+        m_sortColumn.clear(); // a column of another table means nothing here
     m_table = name;
 }
 
@@ -97,6 +99,8 @@ void TableDataset::open() {
         throw DbError(
             QStringLiteral("列 %1 がテーブル %2 にありません。").arg(m_filterColumn, m_table));
     }
+    if (fieldIndex(m_sortColumn) < 0)
+        m_sortColumn.clear(); // the table was made again without it
     m_state = State::Browse;
     if (m_givenKeys) {
         dropCache();
@@ -130,6 +134,8 @@ std::vector<qint64> TableDataset::rowKeysOf(Catalog& catalog, const QString& tab
     found.m_filterColumn = view.filterColumn;
     found.m_filterPattern = view.filterPattern;
     found.setTableName(table);
+    found.m_sortColumn = view.sortColumn;
+    found.m_sortDescending = view.sortDescending;
     found.open();
     return found.takeRowKeys();
 }
@@ -174,6 +180,10 @@ void TableDataset::loadRowKeys() {
     const int idField = fieldIndex(QStringLiteral("ID"));
     const bool ordered = m_sortById && idField >= 0;
     const int filterField = m_filtered ? fieldIndex(m_filterColumn) : -1;
+    if (const int sortField = fieldIndex(m_sortColumn); sortField >= 0) {
+        loadSortedRowKeys(sortField, filterField);
+        return;
+    }
 
     // NOT INDEXED: one sequential pass in stored order, whatever indexes exist.
     QString sql =
@@ -206,6 +216,92 @@ void TableDataset::loadRowKeys() {
         for (size_t i = 0; i < pairs.size(); ++i)
             m_rowids[i] = pairs[i].second;
     }
+}
+
+void TableDataset::loadSortedRowKeys(int sortField, int filterField) {
+    const QString column = quotedField(sortField);
+    QString key = sortsNumerically(m_fields.at(sortField))
+                      ? QStringLiteral("CAST(%1 AS INTEGER)").arg(column)
+                      : column;
+    if (m_sortDescending)
+        key += QStringLiteral(" DESC");
+    // Ties keep the own order: by ID where that is the order, then as stored.
+    const int idField = fieldIndex(QStringLiteral("ID"));
+    if (m_sortById && idField >= 0 && idField != sortField)
+        key += QStringLiteral(", ") + quotedField(idField);
+    // NOT INDEXED: one sequential pass, then the engine's sorter; no index is
+    // kept for a sort (a table's layout stays as registered).
+    QString sql = QStringLiteral("SELECT rowid FROM %1 NOT INDEXED").arg(quotedTable());
+    if (filterField >= 0)
+        sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'").arg(quotedField(filterField));
+    sql += QStringLiteral(" ORDER BY %1, rowid").arg(key);
+    SqlStatement st(m_catalog->handle(), sql);
+    if (filterField >= 0)
+        st.bindText(1, likePattern(m_filterPattern));
+    while (st.step())
+        m_rowids.push_back(st.intValue(0));
+}
+
+bool TableDataset::sortsNumerically(const QString& column) {
+    return sameTableName(column, QStringLiteral("ID")) ||
+           sameTableName(column, QStringLiteral("FileSize"));
+}
+
+void TableDataset::setSort(const QString& column, bool descending) {
+    if (!isOpen()) {
+        m_sortColumn = column;
+        m_sortDescending = descending;
+        return;
+    }
+    if (!column.isEmpty())
+        (void)requireField(column);
+    if (m_state != State::Browse)
+        cancel();
+    ensureFresh();
+    const qint64 current = currentKey();
+    const QString oldColumn = m_sortColumn;
+    const bool oldDescending = m_sortDescending;
+    m_sortColumn = column;
+    m_sortDescending = descending;
+    try {
+        loadRowKeys();
+    } catch (...) {
+        m_sortColumn = oldColumn;
+        m_sortDescending = oldDescending;
+        m_stale = true; // half read: read again on the next use
+        throw;
+    }
+    keepCurrent(current);
+}
+
+void TableDataset::setSortWithRowKeys(const QString& column, bool descending,
+                                      std::vector<qint64> rowids) {
+    if (!isOpen())
+        return;
+    if (m_state != State::Browse)
+        cancel();
+    ensureFresh();
+    const qint64 current = currentKey();
+    m_sortColumn = column;
+    m_sortDescending = descending;
+    dropCache();
+    m_stale = false;
+    m_rowids = std::move(rowids);
+    keepCurrent(current);
+}
+
+qint64 TableDataset::currentKey() const {
+    return m_current >= 0 && m_current < static_cast<int>(m_rowids.size())
+               ? m_rowids[static_cast<size_t>(m_current)]
+               : -1;
+}
+
+void TableDataset::keepCurrent(qint64 rowid) {
+    const auto it = std::find(m_rowids.begin(), m_rowids.end(), rowid);
+    m_current = it != m_rowids.end() ? static_cast<int>(it - m_rowids.begin())
+                                     : (m_rowids.empty() ? -1 : 0);
+    m_eof = m_rowids.empty();
+    emitReset();
 }
 
 void TableDataset::ensureFresh() const {
@@ -426,7 +522,7 @@ void TableDataset::insertBuffer() {
     m_insertStatement->reset();
 
     // Keep the key list in step without reading it again where order allows.
-    bool inOrder = !m_filtered && !m_stale;
+    bool inOrder = !m_filtered && !m_stale && m_sortColumn.isEmpty();
     if (inOrder && m_sortById && !m_rowids.empty()) {
         const int idField = fieldIndex(QStringLiteral("ID"));
         const QVariant lastId = rowAt(static_cast<int>(m_rowids.size()) - 1).value(idField);

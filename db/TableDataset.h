@@ -44,10 +44,13 @@ public:
         bool filtered = false;
         QString filterColumn;
         QString filterPattern;
+        QString sortColumn; // empty: the dataset's own order
+        bool sortDescending = false;
         bool operator==(const View&) const = default;
     };
     [[nodiscard]] View view() const {
-        return {m_sortById, m_filtered, m_filterColumn, m_filterPattern};
+        return {m_sortById,      m_filtered,   m_filterColumn,
+                m_filterPattern, m_sortColumn, m_sortDescending};
     }
     // The row keys a dataset with `view` shows for `table`, read on
     // `catalog` (a worker's), for openWithRowKeys on the window's dataset.
@@ -62,6 +65,22 @@ public:
     // Rows in ascending ID (true) or in stored order (false). Kept across opens.
     void setSortById(bool on);
     [[nodiscard]] bool sortById() const { return m_sortById; }
+
+    // The rows shown ordered by one column, as a grid header sorts them: ID
+    // and FileSize by their numbers (they may be stored as text), other
+    // columns as the engine compares text; rows that tie keep the dataset's
+    // own order. An empty column returns to the own order. While sorted, the
+    // navigation follows the sorted rows; the stored rows are not touched.
+    // The current record stays current wherever it moves. Kept while the
+    // same table is open again; another table starts in its own order.
+    void setSort(const QString& column, bool descending);
+    // The same with the row keys read on another connection (a worker's)
+    // by rowKeysOf for this dataset's view with that sort.
+    void setSortWithRowKeys(const QString& column, bool descending, std::vector<qint64> rowids);
+    [[nodiscard]] QString sortColumn() const { return m_sortColumn; }
+    [[nodiscard]] bool sortDescending() const { return m_sortDescending; }
+    // Whether a column sorts by its numbers.
+    [[nodiscard]] static bool sortsNumerically(const QString& column);
 
     // The filter "column like 'pattern'": '*' at the pattern's start or end
     // stands for any run of characters; every other character is literal.
@@ -124,6 +143,13 @@ private:
     static constexpr int MaxPages = 64;
 
     void loadRowKeys();
+    // Ordered by the sort column: one statement, the engine sorts.
+    void loadSortedRowKeys(int sortField, int filterField);
+    // The current record's key; -1 when there is none.
+    [[nodiscard]] qint64 currentKey() const;
+    // After the keys were read in a new order: the record of key rowid is
+    // current again (the first when it is gone), and views are reset.
+    void keepCurrent(qint64 rowid);
     void ensureFresh() const;
     [[nodiscard]] const Row& rowAt(int row) const;
     void dropCache() const;
@@ -140,6 +166,8 @@ private:
     QStringList m_fields;
     State m_state = State::Inactive;
     bool m_sortById = false;
+    QString m_sortColumn;
+    bool m_sortDescending = false;
     QString m_filterColumn;
     QString m_filterPattern;
     bool m_filtered = false;
