@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -140,6 +141,21 @@ std::vector<qint64> TableDataset::rowKeysOf(Catalog& catalog, const QString& tab
     return found.takeRowKeys();
 }
 
+std::vector<qint64> TableDataset::firstRowKeysOf(Catalog& catalog, const QString& table,
+                                                 const View& view, int count) {
+    TableDataset found(catalog);
+    found.m_sortById = view.sortById;
+    found.m_filtered = view.filtered;
+    found.m_filterColumn = view.filterColumn;
+    found.m_filterPattern = view.filterPattern;
+    found.setTableName(table);
+    found.m_sortColumn = view.sortColumn;
+    found.m_sortDescending = view.sortDescending;
+    found.m_keyLimit = std::max(count, 0);
+    found.open();
+    return found.takeRowKeys();
+}
+
 std::vector<qint64> TableDataset::takeRowKeys() {
     std::vector<qint64> keys = std::move(m_rowids);
     m_rowids.clear();
@@ -180,7 +196,10 @@ void TableDataset::loadRowKeys() {
     const int idField = fieldIndex(QStringLiteral("ID"));
     const bool ordered = m_sortById && idField >= 0;
     const int filterField = m_filtered ? fieldIndex(m_filterColumn) : -1;
-    if (const int sortField = fieldIndex(m_sortColumn); sortField >= 0) {
+    const int sortField = fieldIndex(m_sortColumn);
+    // By ID where the own order is by ID: that order, read in one pass.
+    const bool byOwnIds = sortField >= 0 && sortField == idField && ordered;
+    if (sortField >= 0 && !byOwnIds) {
         loadSortedRowKeys(sortField, filterField);
         return;
     }
@@ -213,9 +232,31 @@ void TableDataset::loadRowKeys() {
         for (size_t i = 0; i < ids.size(); ++i)
             pairs.emplace_back(ids[i], m_rowids[i]);
         std::sort(pairs.begin(), pairs.end());
-        for (size_t i = 0; i < pairs.size(); ++i)
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            ids[i] = pairs[i].first;
             m_rowids[i] = pairs[i].second;
+        }
     }
+    if (byOwnIds && m_sortDescending) {
+        std::reverse(ids.begin(), ids.end());
+        std::reverse(m_rowids.begin(), m_rowids.end());
+        // Rows of one ID stay in their own order.
+        for (size_t i = 0; i < ids.size();) {
+            size_t end = i + 1;
+            while (end < ids.size() && ids[end] == ids[i])
+                ++end;
+            std::reverse(m_rowids.begin() + static_cast<std::ptrdiff_t>(i),
+                         m_rowids.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end;
+        }
+    }
+    if (byOwnIds && m_keyLimit >= 0 && m_rowids.size() > static_cast<size_t>(m_keyLimit))
+        m_rowids.resize(static_cast<size_t>(m_keyLimit));
+}
+
+bool TableDataset::sortReadsInOnePass(const QString& column) const {
+    return column.isEmpty() ||
+           (m_sortById && sameTableName(column, QStringLiteral("ID")) && fieldIndex(column) >= 0);
 }
 
 void TableDataset::loadSortedRowKeys(int sortField, int filterField) {
@@ -235,6 +276,8 @@ void TableDataset::loadSortedRowKeys(int sortField, int filterField) {
     if (filterField >= 0)
         sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'").arg(quotedField(filterField));
     sql += QStringLiteral(" ORDER BY %1, rowid").arg(key);
+    if (m_keyLimit >= 0)
+        sql += QStringLiteral(" LIMIT %1").arg(m_keyLimit);
     SqlStatement st(m_catalog->handle(), sql);
     if (filterField >= 0)
         st.bindText(1, likePattern(m_filterPattern));
@@ -258,7 +301,6 @@ void TableDataset::setSort(const QString& column, bool descending) {
     if (m_state != State::Browse)
         cancel();
     ensureFresh();
-    const qint64 current = currentKey();
     const QString oldColumn = m_sortColumn;
     const bool oldDescending = m_sortDescending;
     m_sortColumn = column;
@@ -271,7 +313,43 @@ void TableDataset::setSort(const QString& column, bool descending) {
         m_stale = true; // half read: read again on the next use
         throw;
     }
-    keepCurrent(current);
+    m_current = m_rowids.empty() ? -1 : 0;
+    m_eof = m_rowids.empty();
+    emitReset();
+}
+
+void TableDataset::setSortFirstRows(const QString& column, bool descending,
+                                    const std::vector<qint64>& firstRowids) {
+    if (!isOpen())
+        return;
+    if (m_state != State::Browse)
+        cancel();
+    ensureFresh();
+    m_sortColumn = column;
+    m_sortDescending = descending;
+    const std::unordered_set<qint64> first(firstRowids.begin(), firstRowids.end());
+    // Only rows this dataset shows go in front: one added elsewhere
+    // meanwhile waits for the whole order.
+    std::unordered_set<qint64> shown;
+    for (const qint64 k : m_rowids) {
+        if (first.contains(k))
+            shown.insert(k);
+    }
+    std::vector<qint64> keys;
+    keys.reserve(m_rowids.size());
+    for (const qint64 k : firstRowids) {
+        if (shown.contains(k))
+            keys.push_back(k);
+    }
+    for (const qint64 k : m_rowids) {
+        if (!first.contains(k))
+            keys.push_back(k);
+    }
+    dropCache();
+    m_rowids = std::move(keys);
+    m_current = m_rowids.empty() ? -1 : 0;
+    m_eof = m_rowids.empty();
+    emitReset();
 }
 
 void TableDataset::setSortWithRowKeys(const QString& column, bool descending,

@@ -73,27 +73,63 @@ void GridSorter::sort(TableModel& model, const QString& column, bool descending)
             return;
     }
     m_display.guard([&] {
-        if (ds->recordCount() < m_workerThreshold) {
+        if (ds->recordCount() < m_workerThreshold)
             ds->setSort(column, descending);
-            return;
-        }
-        m_sorting = true;
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        const auto done = qScopeGuard([this] {
-            m_sorting = false;
-            QApplication::restoreOverrideCursor();
-        });
-        const QString table = ds->tableName();
-        const TableDataset::View before = ds->view();
-        TableDataset::View wanted = before;
-        wanted.sortColumn = column;
-        wanted.sortDescending = descending;
-        std::vector<qint64> keys;
-        m_display.readOnWorker(
-            [&](Catalog& catalog) { keys = TableDataset::rowKeysOf(catalog, table, wanted); });
-        // The keys are for the rows as they were: a dataset shown otherwise
-        // meanwhile (another table, a search) keeps what it shows now.
-        if (ds != nullptr && ds->isOpen() && ds->tableName() == table && ds->view() == before)
-            ds->setSortWithRowKeys(column, descending, std::move(keys));
+        else
+            sortOnWorker(*ds, column, descending);
     });
+}
+
+void GridSorter::sortOnWorker(TableDataset& dataset, const QString& column, bool descending) {
+    const QPointer<TableDataset> ds = &dataset;
+    m_sorting = true;
+    // The rest of the order is still being read.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto done = qScopeGuard([this] {
+        m_sorting = false;
+        QApplication::restoreOverrideCursor();
+    });
+    const QString table = ds->tableName();
+    const TableDataset::View before = ds->view();
+    TableDataset::View wanted = before;
+    wanted.sortColumn = column;
+    wanted.sortDescending = descending;
+    // The keys are for the rows as they were: a dataset shown otherwise
+    // meanwhile (another table, a search) keeps what it shows.
+    const auto unchanged = [&](const TableDataset::View& view) {
+        return ds != nullptr && ds->isOpen() && ds->tableName() == table && ds->view() == view &&
+               ds->state() == TableDataset::State::Browse;
+    };
+    const bool onePass = ds->sortReadsInOnePass(column);
+    bool firstShown = false;
+    std::vector<qint64> keys;
+    try {
+        m_display.readOnWorker([&](Catalog& catalog) {
+            if (!onePass) {
+                const std::vector<qint64> first =
+                    TableDataset::firstRowKeysOf(catalog, table, wanted, m_firstRows);
+                QMetaObject::invokeMethod(
+                    this,
+                    [&] {
+                        if (!unchanged(before))
+                            return;
+                        try {
+                            ds->setSortFirstRows(column, descending, first);
+                            firstShown = true;
+                        } catch (...) {
+                            // The whole order follows all the same.
+                        }
+                    },
+                    Qt::BlockingQueuedConnection);
+            }
+            keys = TableDataset::rowKeysOf(catalog, table, wanted);
+        });
+    } catch (...) {
+        // Only the first rows are in order: read the whole order here.
+        if (firstShown && unchanged(wanted))
+            ds->refresh();
+        throw;
+    }
+    if (unchanged(firstShown ? wanted : before))
+        ds->setSortWithRowKeys(column, descending, std::move(keys));
 }

@@ -6,6 +6,7 @@
 
 class ErrorDisplay;
 class QTableView;
+class TableDataset;
 class TableModel;
 
 // Sorts a grid's rows when a column header is clicked: ascending, then
@@ -23,6 +24,10 @@ public:
     static constexpr int DefaultWorkerThreshold = 20000;
     // Rows from which the keys are read on a worker (0: always).
     void setWorkerThreshold(int rows) { m_workerThreshold = rows; }
+    // On a worker, the first rows of a column's order are read and shown
+    // first (a table scan), then the whole order (a sort of every row).
+    static constexpr int DefaultFirstRows = 1000;
+    void setFirstRows(int rows) { m_firstRows = rows; }
 
     // As a click on the header of column `section`.
     void headerClicked(int section);
@@ -38,11 +43,13 @@ Q_SIGNALS:
 private:
     [[nodiscard]] TableModel* source() const;
     void sort(TableModel& model, const QString& column, bool descending);
+    void sortOnWorker(TableDataset& dataset, const QString& column, bool descending);
 
     ErrorDisplay& m_display;
     QTableView* m_grid;
     QPointer<TableModel> m_followed;
     QMetaObject::Connection m_resetConnection;
     int m_workerThreshold = DefaultWorkerThreshold;
+    int m_firstRows = DefaultFirstRows;
     bool m_sorting = false;
 };

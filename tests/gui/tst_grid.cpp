@@ -163,42 +163,57 @@ void TestGrid::startWith(const std::function<void(CatalogFiller&)>& fill) {
 
 // Clicks on one header: ascending, descending, then the own (ID) order.
 // ID and FileSize compare as numbers though stored as text (2 < 10 < 100);
-// other columns as the catalogue compares text (capitals first). The
-// navigator's last record is the last row shown.
+// other columns as the catalogue compares text (capitals first). The first
+// row of the new order is current; the navigator's last record is the last
+// row shown. On a worker the first rows of the order (two here) are shown
+// first, the others where they were, then the whole order.
 void TestGrid::headerClicksSort_data() {
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("clicks");
     QTest::addColumn<bool>("worker");
+    QTest::addColumn<QStringList>("firstShown");
     QTest::addColumn<QStringList>("ids");
     const QStringList own{"1", "2", "10", "100"};
-    QTest::newRow("ID ascending") << "ID" << 1 << false << own;
-    QTest::newRow("ID descending") << "ID" << 2 << false << QStringList{"100", "10", "2", "1"};
-    QTest::newRow("size ascending")
-        << "FileSize" << 1 << false << QStringList{"2", "10", "100", "1"};
-    QTest::newRow("size descending")
-        << "FileSize" << 2 << false << QStringList{"1", "100", "10", "2"};
-    QTest::newRow("third click") << "FileSize" << 3 << false << own;
-    QTest::newRow("path") << "Path" << 1 << false << QStringList{"10", "2", "100", "1"};
+    const QStringList idDown{"100", "10", "2", "1"};
+    const QStringList sizeUp{"2", "10", "100", "1"};
+    const QStringList sizeDown{"1", "100", "10", "2"};
+    const QStringList pathUp{"10", "2", "100", "1"};
+    QTest::newRow("ID ascending") << "ID" << 1 << false << own << own;
+    QTest::newRow("ID descending") << "ID" << 2 << false << idDown << idDown;
+    QTest::newRow("size ascending") << "FileSize" << 1 << false << sizeUp << sizeUp;
+    QTest::newRow("size descending") << "FileSize" << 2 << false << sizeDown << sizeDown;
+    QTest::newRow("third click") << "FileSize" << 3 << false << own << own;
+    QTest::newRow("path") << "Path" << 1 << false << pathUp << pathUp;
     QTest::newRow("size on a worker")
-        << "FileSize" << 1 << true << QStringList{"2", "10", "100", "1"};
+        << "FileSize" << 1 << true << QStringList{"2", "10", "1", "100"} << sizeUp;
     QTest::newRow("descending on a worker")
-        << "Path" << 2 << true << QStringList{"1", "100", "2", "10"};
-    QTest::newRow("third click on a worker") << "Path" << 3 << true << own;
+        << "Path" << 2 << true << QStringList{"1", "100", "10", "2"}
+        << QStringList{"1", "100", "2", "10"};
+    QTest::newRow("third click on a worker") << "Path" << 3 << true << own << own;
 }
 
 void TestGrid::headerClicksSort() {
     QFETCH(QString, column);
     QFETCH(int, clicks);
     QFETCH(bool, worker);
+    QFETCH(QStringList, firstShown);
     QFETCH(QStringList, ids);
     startWith(textNumberDisk);
     TformHDD& b = browser();
-    if (worker)
+    if (worker) {
         b.gridSorter()->setWorkerThreshold(0);
+        b.gridSorter()->setFirstRows(2);
+    }
     const int section = b.dataset()->fieldIndex(column);
-    for (int k = 0; k < clicks; ++k)
+    for (int k = 1; k < clicks; ++k)
         clickHeader(b.DBGrid1, section);
+    QStringList seen;
+    onceOn(b.dataset(), &TableDataset::reset, [&] { seen = shownColumn(b.DBGrid1, 0); });
+    clickHeader(b.DBGrid1, section);
+    QCOMPARE(seen, firstShown);
     QCOMPARE(shownColumn(b.DBGrid1, 0), ids);
+    QCOMPARE(b.DBEdit2->text(), ids.constFirst());
+    QCOMPARE(b.DBGrid1->currentIndex().row(), 0);
     QHeaderView* header = b.DBGrid1->horizontalHeader();
     const bool sorted = clicks < 3;
     QCOMPARE(header->sortIndicatorSection(), sorted ? section : -1);
@@ -209,8 +224,6 @@ void TestGrid::headerClicksSort() {
                  clicks == 1 ? QStringLiteral("昇順に並べ替え中")
                              : QStringLiteral("降順に並べ替え中"));
     }
-    clickCell(b.DBGrid1, 0, 0);
-    QCOMPARE(b.DBEdit2->text(), ids.constFirst());
     press(b, DBNavigator::Last);
     QCOMPARE(b.DBEdit2->text(), ids.constLast());
     QCOMPARE(b.DBGrid1->currentIndex().row(), 3);
@@ -257,8 +270,10 @@ void TestGrid::recordPanelStaysOnTheGridsRow() {
     clickCell(b.DBGrid1, 2, 3); // ID 10
     QCOMPARE(b.DBEdit2->text(), QStringLiteral("10"));
     clickHeader(b.DBGrid1, b.dataset()->fieldIndex(QStringLiteral("FileSize")));
-    // Sizes 2, 10, 1000, 1536: the record stays current where it now is.
-    QCOMPARE(b.DBGrid1->currentIndex().row(), 1);
+    // Sizes 2, 10, 1000, 1536: the first row of the new order is current.
+    QCOMPARE(b.DBGrid1->currentIndex().row(), 0);
+    QCOMPARE(b.DBEdit2->text(), QStringLiteral("2"));
+    press(b, DBNavigator::Next);
     QCOMPARE(b.DBEdit2->text(), QStringLiteral("10"));
 
     clickCell(b.DBGrid1, 2, 3);
