@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
             const QString key = column + u' ' + QLatin1String(step);
             std::printf("  %-22s first screen %7.1f ms, whole order %7.1f ms, CPU %7.1f ms, "
                         "window held at most %6.1f ms\n",
-                        qPrintable(key), median(first[key]), median(whole[key]),
-                        median(cpu[key]), median(held[key]));
+                        qPrintable(key), median(first[key]), median(whole[key]), median(cpu[key]),
+                        median(held[key]));
         }
     }
     std::printf("peak RSS %ld MB\n", peakRssKiB() / 1024);
