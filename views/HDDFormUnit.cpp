@@ -438,8 +438,10 @@ void TformHDD::openCurrent(bool folder) {
             if (!folder) {
                 openFile(*path);
             } else {
+                // A path with no folder in it (an old drive-letter path on
+                // no chosen volume) goes as it is: the opener says it is not there.
                 const qsizetype slash = path->lastIndexOf(u'/');
-                openFile(slash > 0 ? path->left(slash) : QStringLiteral("/"));
+                openFile(slash > 0 ? path->left(slash) : slash == 0 ? QStringLiteral("/") : *path);
             }
         }
         m_pages.SetDockTab(QStringLiteral("検索"));
