@@ -54,12 +54,16 @@ void GridSorter::headerClicked(int section) {
     }
     const QString column = ds->fieldNames().value(section);
     const bool same = !column.isEmpty() && sameTableName(column, ds->sortColumn());
+    // The window stays live during a sort on a worker: the page may go meanwhile.
+    const QPointer<GridSorter> self = this;
     if (!same)
         sort(*model, column, false);
     else if (!ds->sortDescending())
         sort(*model, column, true);
     else
         sort(*model, QString(), false);
+    if (self == nullptr)
+        return;
     showOrder();
     Q_EMIT sorted();
 }
@@ -82,11 +86,13 @@ void GridSorter::sort(TableModel& model, const QString& column, bool descending)
 
 void GridSorter::sortOnWorker(TableDataset& dataset, const QString& column, bool descending) {
     const QPointer<TableDataset> ds = &dataset;
+    const QPointer<GridSorter> self = this;
     m_sorting = true;
     // The rest of the order is still being read.
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const auto done = qScopeGuard([this] {
-        m_sorting = false;
+    const auto done = qScopeGuard([self] {
+        if (self != nullptr)
+            self->m_sorting = false;
         QApplication::restoreOverrideCursor();
     });
     const QString table = ds->tableName();
@@ -101,15 +107,17 @@ void GridSorter::sortOnWorker(TableDataset& dataset, const QString& column, bool
                ds->state() == TableDataset::State::Browse;
     };
     const bool onePass = ds->sortReadsInOnePass(column);
+    const int firstRows = m_firstRows;
     bool firstShown = false;
     std::vector<qint64> keys;
     try {
         m_display.readOnWorker([&](Catalog& catalog) {
             if (!onePass) {
                 const std::vector<qint64> first =
-                    TableDataset::firstRowKeysOf(catalog, table, wanted, m_firstRows);
+                    TableDataset::firstRowKeysOf(catalog, table, wanted, firstRows);
+                // Handed to the window's thread, which outlives this sorter.
                 QMetaObject::invokeMethod(
-                    this,
+                    QCoreApplication::instance(),
                     [&] {
                         if (!unchanged(before))
                             return;
