@@ -58,6 +58,7 @@ void TMainForm::openFolderPage(const QString& caption) {
 void TMainForm::FolderAnalysys(const QString& HDD) {
     // The disk's records in the browser, in the order the analysis reads them.
     ADOTable1->close();
+    ADOTable1->setSort(QString(), false);
     ADOTable1->setTableName(HDD);
     ADOTable1->open();
     if (MF) {
