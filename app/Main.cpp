@@ -545,6 +545,17 @@ void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& j
     });
 }
 
+void TMainForm::readOnWorker(const std::function<void(Catalog&)>& job) {
+    const QString path = databasePath();
+    runWork([&] {
+        Catalog catalog;
+        const Catalog::OpenResult opened = catalog.open(path);
+        if (opened != Catalog::OpenResult::Opened && opened != Catalog::OpenResult::Created)
+            throw DbError(catalog.lastError());
+        job(catalog);
+    });
+}
+
 void TMainForm::showError(const std::exception& error) {
     const auto* db = dynamic_cast<const DbError*>(&error);
     const QString text = db != nullptr ? db->text() : QString::fromUtf8(error.what());

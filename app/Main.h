@@ -145,6 +145,9 @@ public:
     void runOperation(const std::function<void(Catalog&, class WorkerHost&)>& job);
     // The same for work that needs no catalogue (the walk).
     void runWork(const std::function<void()>& job);
+    // A read only (a grid's sort): it neither clears nor answers the Cancel
+    // of an operation it may run beside.
+    void readOnWorker(const std::function<void(Catalog&)>& job) override;
     static constexpr auto OtherOperationRunning =
         "他の処理を実行中です。終わってから操作してください。";
     // Status panel 2 while an operation waits for another program's lock.

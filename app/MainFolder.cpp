@@ -13,7 +13,9 @@
 #include "views/DispFolderAnal.h"
 #include "views/DispQXModel.h"
 #include "views/FolderAnal.h"
+#include "views/GridSorter.h"
 #include "views/HDDFormUnit.h"
+#include "views/RowMenu.h"
 
 #include <QLabel>
 #include <QListView>
@@ -45,6 +47,9 @@ void TMainForm::openFolderPage(const QString& caption) {
     auto* page = qobject_cast<TfrmDispAnal*>(findPage(caption));
     if (page == nullptr) {
         page = new TfrmDispAnal(*this, AdvOfficePager1);
+        // Sorted by a header click; folders are no files: the menu copies only.
+        new GridSorter(*this, page->Grid2);
+        new RowMenu(page->Grid2);
         page->setWindowTitle(caption);
         addPage(page);
         activatePage(caption);
@@ -105,6 +110,8 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
         // them, read again: rows may have been written since they were shown.
         openFromWorker([this] { return ADOTable1.get(); }, HDD, catalog, host,
                        [this](TableDataset& disk) {
+                           // In the order the analysis reads them, not as a header sorted them.
+                           disk.setSort(QString(), false);
                            if (!MF)
                                disk.setSortById(true);
                        });

@@ -184,6 +184,11 @@ void TMainForm::RegistHDDSQL() {
     // The browser shows the disk by ID afterwards.
     m_registeredView = ADOTable1->view();
     m_registeredView.sortById = true;
+    if (!sameTableName(ADOTable1->tableName(), name)) {
+        // A sort belongs to the table it was chosen on.
+        m_registeredView.sortColumn.clear();
+        m_registeredView.sortDescending = false;
+    }
     bool listsRead = true;
     const ScanChoices choices = registeredChoices();
     runOperation([&](Catalog& catalog, WorkerHost& host) {

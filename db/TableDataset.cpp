@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 // '*' at either end of a pattern is the wildcard; everything else is literal.
 QString TableDataset::likePattern(const QString& pattern) {
@@ -55,6 +56,8 @@ void TableDataset::detachFromCatalog() {
 void TableDataset::setTableName(const QString& name) {
     if (isOpen() && name != m_table)
         close();
+    if (!sameTableName(name, m_table))
+        m_sortColumn.clear(); // a column of another table means nothing here
     m_table = name;
 }
 
@@ -87,6 +90,8 @@ void TableDataset::open() {
         throw DbError(
             QStringLiteral("列 %1 がテーブル %2 にありません。").arg(m_filterColumn, m_table));
     }
+    if (fieldIndex(m_sortColumn) < 0)
+        m_sortColumn.clear(); // the table was made again without it
     m_state = State::Browse;
     if (m_givenKeys) {
         dropCache();
@@ -120,6 +125,23 @@ std::vector<qint64> TableDataset::rowKeysOf(Catalog& catalog, const QString& tab
     found.m_filterColumn = view.filterColumn;
     found.m_filterPattern = view.filterPattern;
     found.setTableName(table);
+    found.m_sortColumn = view.sortColumn;
+    found.m_sortDescending = view.sortDescending;
+    found.open();
+    return found.takeRowKeys();
+}
+
+std::vector<qint64> TableDataset::firstRowKeysOf(Catalog& catalog, const QString& table,
+                                                 const View& view, int count) {
+    TableDataset found(catalog);
+    found.m_sortById = view.sortById;
+    found.m_filtered = view.filtered;
+    found.m_filterColumn = view.filterColumn;
+    found.m_filterPattern = view.filterPattern;
+    found.setTableName(table);
+    found.m_sortColumn = view.sortColumn;
+    found.m_sortDescending = view.sortDescending;
+    found.m_keyLimit = std::max(count, 0);
     found.open();
     return found.takeRowKeys();
 }
@@ -164,6 +186,13 @@ void TableDataset::loadRowKeys() {
     const int idField = fieldIndex(QStringLiteral("ID"));
     const bool ordered = m_sortById && idField >= 0;
     const int filterField = m_filtered ? fieldIndex(m_filterColumn) : -1;
+    const int sortField = fieldIndex(m_sortColumn);
+    // By ID where the own order is by ID: that order, read in one pass.
+    const bool byOwnIds = sortField >= 0 && sortField == idField && ordered;
+    if (sortField >= 0 && !byOwnIds) {
+        loadSortedRowKeys(sortField, filterField);
+        return;
+    }
 
     // NOT INDEXED: one sequential pass in stored order, whatever indexes exist.
     QString sql =
@@ -193,9 +222,154 @@ void TableDataset::loadRowKeys() {
         for (size_t i = 0; i < ids.size(); ++i)
             pairs.emplace_back(ids[i], m_rowids[i]);
         std::sort(pairs.begin(), pairs.end());
-        for (size_t i = 0; i < pairs.size(); ++i)
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            ids[i] = pairs[i].first;
             m_rowids[i] = pairs[i].second;
+        }
     }
+    if (byOwnIds && m_sortDescending) {
+        std::reverse(ids.begin(), ids.end());
+        std::reverse(m_rowids.begin(), m_rowids.end());
+        // Rows of one ID stay in their own order.
+        for (size_t i = 0; i < ids.size();) {
+            size_t end = i + 1;
+            while (end < ids.size() && ids[end] == ids[i])
+                ++end;
+            std::reverse(m_rowids.begin() + static_cast<std::ptrdiff_t>(i),
+                         m_rowids.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end;
+        }
+    }
+    if (byOwnIds && m_keyLimit >= 0 && m_rowids.size() > static_cast<size_t>(m_keyLimit))
+        m_rowids.resize(static_cast<size_t>(m_keyLimit));
+}
+
+bool TableDataset::sortReadsInOnePass(const QString& column) const {
+    return column.isEmpty() ||
+           (m_sortById && sameTableName(column, QStringLiteral("ID")) && fieldIndex(column) >= 0);
+}
+
+void TableDataset::loadSortedRowKeys(int sortField, int filterField) {
+    const QString column = quotedField(sortField);
+    QString key = sortsNumerically(m_fields.at(sortField))
+                      ? QStringLiteral("CAST(%1 AS INTEGER)").arg(column)
+                      : column;
+    if (m_sortDescending)
+        key += QStringLiteral(" DESC");
+    // Ties keep the own order: by ID where that is the order, then as stored.
+    const int idField = fieldIndex(QStringLiteral("ID"));
+    if (m_sortById && idField >= 0 && idField != sortField)
+        key += QStringLiteral(", ") + quotedField(idField);
+    // NOT INDEXED: one sequential pass, then the engine's sorter; no index is
+    // kept for a sort (a table's layout stays as registered).
+    QString sql = QStringLiteral("SELECT rowid FROM %1 NOT INDEXED").arg(quotedTable());
+    if (filterField >= 0)
+        sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'").arg(quotedField(filterField));
+    sql += QStringLiteral(" ORDER BY %1, rowid").arg(key);
+    if (m_keyLimit >= 0)
+        sql += QStringLiteral(" LIMIT %1").arg(m_keyLimit);
+    SqlStatement st(m_catalog->handle(), sql);
+    if (filterField >= 0)
+        st.bindText(1, likePattern(m_filterPattern));
+    while (st.step())
+        m_rowids.push_back(st.intValue(0));
+}
+
+bool TableDataset::sortsNumerically(const QString& column) {
+    return sameTableName(column, QStringLiteral("ID")) ||
+           sameTableName(column, QStringLiteral("FileSize"));
+}
+
+void TableDataset::setSort(const QString& column, bool descending) {
+    if (!isOpen()) {
+        m_sortColumn = column;
+        m_sortDescending = descending;
+        return;
+    }
+    if (!column.isEmpty())
+        (void)requireField(column);
+    if (m_state != State::Browse)
+        cancel();
+    ensureFresh();
+    const QString oldColumn = m_sortColumn;
+    const bool oldDescending = m_sortDescending;
+    m_sortColumn = column;
+    m_sortDescending = descending;
+    try {
+        loadRowKeys();
+    } catch (...) {
+        m_sortColumn = oldColumn;
+        m_sortDescending = oldDescending;
+        m_stale = true; // half read: read again on the next use
+        throw;
+    }
+    m_current = m_rowids.empty() ? -1 : 0;
+    m_eof = m_rowids.empty();
+    emitReset();
+}
+
+void TableDataset::setSortFirstRows(const QString& column, bool descending,
+                                    const std::vector<qint64>& firstRowids) {
+    if (!isOpen())
+        return;
+    if (m_state != State::Browse)
+        cancel();
+    ensureFresh();
+    m_sortColumn = column;
+    m_sortDescending = descending;
+    const std::unordered_set<qint64> first(firstRowids.begin(), firstRowids.end());
+    // Only rows this dataset shows go in front: one added elsewhere
+    // meanwhile waits for the whole order.
+    std::unordered_set<qint64> shown;
+    for (const qint64 k : m_rowids) {
+        if (first.contains(k))
+            shown.insert(k);
+    }
+    std::vector<qint64> keys;
+    keys.reserve(m_rowids.size());
+    for (const qint64 k : firstRowids) {
+        if (shown.contains(k))
+            keys.push_back(k);
+    }
+    for (const qint64 k : m_rowids) {
+        if (!first.contains(k))
+            keys.push_back(k);
+    }
+    dropCache();
+    m_rowids = std::move(keys);
+    m_current = m_rowids.empty() ? -1 : 0;
+    m_eof = m_rowids.empty();
+    emitReset();
+}
+
+void TableDataset::setSortWithRowKeys(const QString& column, bool descending,
+                                      std::vector<qint64> rowids) {
+    if (!isOpen())
+        return;
+    if (m_state != State::Browse)
+        cancel();
+    ensureFresh();
+    const qint64 current = currentKey();
+    m_sortColumn = column;
+    m_sortDescending = descending;
+    dropCache();
+    m_stale = false;
+    m_rowids = std::move(rowids);
+    keepCurrent(current);
+}
+
+qint64 TableDataset::currentKey() const {
+    return m_current >= 0 && m_current < static_cast<int>(m_rowids.size())
+               ? m_rowids[static_cast<size_t>(m_current)]
+               : -1;
+}
+
+void TableDataset::keepCurrent(qint64 rowid) {
+    const auto it = std::find(m_rowids.begin(), m_rowids.end(), rowid);
+    m_current = it != m_rowids.end() ? static_cast<int>(it - m_rowids.begin())
+                                     : (m_rowids.empty() ? -1 : 0);
+    m_eof = m_rowids.empty();
+    emitReset();
 }
 
 void TableDataset::ensureFresh() const {
@@ -422,7 +596,7 @@ void TableDataset::insertBuffer() {
     m_insertStatement->reset();
 
     // Keep the key list in step without reading it again where order allows.
-    bool inOrder = !m_filtered && !m_stale;
+    bool inOrder = !m_filtered && !m_stale && m_sortColumn.isEmpty();
     if (inOrder && m_sortById && !m_rowids.empty()) {
         const int idField = fieldIndex(QStringLiteral("ID"));
         const QVariant lastId = rowAt(static_cast<int>(m_rowids.size()) - 1).value(idField);

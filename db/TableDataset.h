@@ -44,15 +44,23 @@ public:
         bool filtered = false;
         QString filterColumn;
         QString filterPattern;
+        QString sortColumn; // empty: the dataset's own order
+        bool sortDescending = false;
         bool operator==(const View&) const = default;
     };
     [[nodiscard]] View view() const {
-        return {m_sortById, m_filtered, m_filterColumn, m_filterPattern};
+        return {m_sortById,      m_filtered,   m_filterColumn,
+                m_filterPattern, m_sortColumn, m_sortDescending};
     }
     // The row keys a dataset with `view` shows for `table`, read on
     // `catalog` (a worker's), for openWithRowKeys on the window's dataset.
     [[nodiscard]] static std::vector<qint64> rowKeysOf(Catalog& catalog, const QString& table,
                                                        const View& view);
+    // The first `count` of them for a view sorted by a column: the engine
+    // keeps only those while it reads the table, far sooner than the
+    // whole order (for setSortFirstRows).
+    [[nodiscard]] static std::vector<qint64> firstRowKeysOf(Catalog& catalog, const QString& table,
+                                                            const View& view, int count);
     void close();
     [[nodiscard]] bool isOpen() const { return m_state != State::Inactive; }
     [[nodiscard]] State state() const { return m_state; }
@@ -62,6 +70,31 @@ public:
     // Rows in ascending ID (true) or in stored order (false). Kept across opens.
     void setSortById(bool on);
     [[nodiscard]] bool sortById() const { return m_sortById; }
+
+    // The rows shown ordered by one column, as a grid header sorts them: ID
+    // and FileSize by their numbers (they may be stored as text), other
+    // columns as the engine compares text; rows that tie keep the dataset's
+    // own order. An empty column returns to the own order. While sorted, the
+    // navigation follows the sorted rows; the stored rows are not touched.
+    // The first row of the new order becomes current. Kept while the same
+    // table is open again; another table starts in its own order.
+    void setSort(const QString& column, bool descending);
+    // A sort's first rows, read elsewhere by firstRowKeysOf, go in front of
+    // the others, which keep their places until setSortWithRowKeys brings
+    // the whole order. The first row becomes current.
+    void setSortFirstRows(const QString& column, bool descending,
+                          const std::vector<qint64>& firstRowids);
+    // The sort with the row keys read on another connection (a worker's) by
+    // rowKeysOf for this dataset's view with that sort. The current record
+    // stays current wherever it moves.
+    void setSortWithRowKeys(const QString& column, bool descending, std::vector<qint64> rowids);
+    [[nodiscard]] QString sortColumn() const { return m_sortColumn; }
+    [[nodiscard]] bool sortDescending() const { return m_sortDescending; }
+    // Whether a column sorts by its numbers.
+    [[nodiscard]] static bool sortsNumerically(const QString& column);
+    // Whether sorting by column (empty: the own order) costs one pass over
+    // the table and no sort: the own order or its reverse.
+    [[nodiscard]] bool sortReadsInOnePass(const QString& column) const;
 
     // The filter "column like 'pattern'": '*' at the pattern's start or end
     // stands for any run of characters; every other character is literal.
@@ -128,6 +161,13 @@ private:
     static constexpr int MaxPages = 64;
 
     void loadRowKeys();
+    // Ordered by the sort column: one statement, the engine sorts.
+    void loadSortedRowKeys(int sortField, int filterField);
+    // The current record's key; -1 when there is none.
+    [[nodiscard]] qint64 currentKey() const;
+    // After the keys were read in a new order: the record of key rowid is
+    // current again (the first when it is gone), and views are reset.
+    void keepCurrent(qint64 rowid);
     void ensureFresh() const;
     [[nodiscard]] const Row& rowAt(int row) const;
     void dropCache() const;
@@ -144,6 +184,9 @@ private:
     QStringList m_fields;
     State m_state = State::Inactive;
     bool m_sortById = false;
+    QString m_sortColumn;
+    bool m_sortDescending = false;
+    int m_keyLimit = -1; // firstRowKeysOf's count
     QString m_filterColumn;
     QString m_filterPattern;
     bool m_filtered = false;

@@ -1,6 +1,8 @@
 #include "db/TableModel.h"
 
 #include "db/DbError.h"
+#include "db/Identifier.h"
+#include "db/SizeText.h"
 
 TableModel::TableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -112,10 +114,17 @@ int TableModel::columnCount(const QModelIndex& parent) const {
 QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (m_dataset == nullptr || !index.isValid() || index.row() >= m_rows)
         return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    const bool sizeTip =
+        role == Qt::ToolTipRole &&
+        sameTableName(m_dataset->fieldNames().value(index.column()), QStringLiteral("FileSize"));
+    if (role != Qt::DisplayRole && role != Qt::EditRole && !sizeTip)
         return {};
     try {
         const QVariant v = m_dataset->valueAt(index.row(), index.column());
+        if (sizeTip) {
+            const QString text = humanSize(v.toString());
+            return text.isEmpty() ? QVariant() : QVariant(text);
+        }
         if (role == Qt::DisplayRole && m_transform)
             return m_transform(v);
         return v;
@@ -127,13 +136,20 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole)
-        return {};
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     if (m_dataset == nullptr)
         return {};
-    return m_dataset->fieldNames().value(section);
+    const QString name = m_dataset->fieldNames().value(section);
+    if (role == Qt::DisplayRole)
+        return name;
+    // The sort indicator is drawn only: its order is said in words as well.
+    if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && !name.isEmpty() &&
+        sameTableName(name, m_dataset->sortColumn())) {
+        return m_dataset->sortDescending() ? QStringLiteral("降順に並べ替え中")
+                                           : QStringLiteral("昇順に並べ替え中");
+    }
+    return {};
 }
 
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {

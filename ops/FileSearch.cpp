@@ -17,6 +17,7 @@ QString FileSearch::filterPattern(const QString& keyword) {
 
 void FileSearch::filterDisk(TableDataset& dataset, const QString& table, const QString& keyword) {
     dataset.close();
+    dataset.setSort(QString(), false); // matches come in the own order; a header sorts them
     dataset.setFiltered(false);
     dataset.setFilter(QStringLiteral("path"), filterPattern(keyword));
     dataset.setFiltered(true);
@@ -27,6 +28,7 @@ void FileSearch::filterDisk(TableDataset& dataset, const QString& table, const Q
 void FileSearch::filterDisk(TableDataset& dataset, const QString& table, const QString& keyword,
                             std::vector<qint64> rowKeys) {
     dataset.close();
+    dataset.setSort(QString(), false);
     dataset.setFiltered(false);
     dataset.setFilter(QStringLiteral("path"), filterPattern(keyword));
     dataset.setFiltered(true);

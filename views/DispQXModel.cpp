@@ -3,6 +3,8 @@
 #include "db/TableModel.h"
 #include "views/DBNavigator.h"
 #include "views/ErrorDisplay.h"
+#include "views/GridSorter.h"
+#include "views/RowMenu.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -29,6 +31,8 @@ TfrmDispQXModel::TfrmDispQXModel(ErrorDisplay& display, QWidget* parent)
     Grid1->verticalHeader()->setFixedWidth(20); // the fixed first column
     Grid1->verticalHeader()->setDefaultSectionSize(22);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_sorter = new GridSorter(m_display, Grid1);
+    new RowMenu(Grid1); // models are no files: copying only
     DBAdvGlowNavigator1 = new DBNavigator(m_display, Panel1);
     DBAdvGlowNavigator1->setObjectName(QStringLiteral("DBAdvGlowNavigator1"));
     DBAdvGlowNavigator1->setGrid(Grid1);
@@ -46,6 +50,7 @@ void TfrmDispQXModel::ConnectDataBase(TableDataset* ADO, TableModel* DS, const Q
     GridFit();
     DBAdvGlowNavigator1->setDataSource(DS);
     DBAdvGlowNavigator1->setGrid(Grid1);
+    m_sorter->showOrder();
 }
 
 void TfrmDispQXModel::DisconnectGrid() {
@@ -55,6 +60,7 @@ void TfrmDispQXModel::DisconnectGrid() {
 void TfrmDispQXModel::ConnectGrid() {
     Grid1->setModel(FDSource);
     DBAdvGlowNavigator1->setGrid(Grid1);
+    m_sorter->showOrder();
     GridFit();
 }
 

@@ -11,6 +11,7 @@ class Catalog;
 class TableDataset;
 class TableModel;
 class DBNavigator;
+class GridSorter;
 class QTableView;
 
 // A model list page: one model table in a grid over a navigator. The
@@ -42,5 +43,6 @@ private:
     QString FHDDName;
     TableDataset* FADOTbl = nullptr;
     TableModel* FDSource = nullptr;
+    GridSorter* m_sorter = nullptr;
     std::unique_ptr<PageTable> m_ownTable;
 };

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 
+class Catalog;
 class QWidget;
 
 // What every window needs from the main window to reach the user: the
@@ -22,4 +23,8 @@ public:
     // True (after saying so) when another window's long operation runs.
     [[nodiscard]] virtual bool refuseWhileOtherRuns(const QWidget* asker) = 0;
     virtual void showError(const std::exception& error) = 0;
+    // Runs a read of the catalogue on a worker thread with a connection of
+    // its own while the window stays live; writes typed meanwhile are
+    // refused as during any operation. What job throws is thrown here.
+    virtual void readOnWorker(const std::function<void(Catalog&)>& job) = 0;
 };

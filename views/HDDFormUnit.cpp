@@ -6,6 +6,7 @@
 
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/SizeText.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
 #include "db/TableModel.h"
@@ -15,7 +16,10 @@
 #include "views/DiskFactsText.h"
 #include "views/DiskSource.h"
 #include "views/FileOpener.h"
+#include "views/GridSorter.h"
 #include "views/RecordBinder.h"
+#include "views/RowMenu.h"
+#include "views/ValueLabel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -123,7 +127,14 @@ void TformHDD::buildLayout() {
     grid->addWidget(buddyLabel(QStringLiteral("Drive Name:"), DBEdit3, UpperPanel), 1, 0);
     grid->addWidget(DBEdit3, 1, 1);
     grid->addWidget(buddyLabel(QStringLiteral("File Size:"), DBEdit4, UpperPanel), 1, 2);
-    grid->addWidget(DBEdit4, 1, 3);
+    // The stored byte count stays editable; the units beside it only read.
+    lblHumanSize = new QLabel(UpperPanel);
+    lblHumanSize->setObjectName(QStringLiteral("lblHumanSize"));
+    lblHumanSize->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(DBEdit4, 1);
+    sizeRow->addWidget(lblHumanSize);
+    grid->addLayout(sizeRow, 1, 3);
     grid->addWidget(buddyLabel(QStringLiteral("File Type:"), DBEdit5, UpperPanel), 1, 4);
     grid->addWidget(DBEdit5, 1, 5);
     grid->addWidget(buddyLabel(QStringLiteral("Path:"), DBMemo1, UpperPanel), 2, 0, Qt::AlignTop);
@@ -174,6 +185,17 @@ void TformHDD::buildLayout() {
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
+    m_sorter = new GridSorter(m_display, DBGrid1);
+    RowMenu::Openers openers;
+    openers.openFile = [this](int row) {
+        DBNavigator1->followGrid(row);
+        DBGrid1DblClick();
+    };
+    openers.openFolder = [this](int row) {
+        DBNavigator1->followGrid(row);
+        openCurrentFolder();
+    };
+    m_rowMenu = new RowMenu(DBGrid1, std::move(openers));
     lblNoMatch = new QLabel(QStringLiteral("該当するファイルはありません。"), LowerPanel);
     lblNoMatch->setObjectName(QStringLiteral("lblNoMatch"));
     lblNoMatch->setAlignment(Qt::AlignCenter);
@@ -204,6 +226,8 @@ void TformHDD::buildLayout() {
     m_binder->bind(DBEdit2, QStringLiteral("ID"));
     m_binder->bind(DBEdit3, QStringLiteral("DriveName"));
     m_binder->bind(DBEdit4, QStringLiteral("FileSize"));
+    connect(DBEdit4, &QLineEdit::textChanged, this, &TformHDD::showHumanSize);
+    showHumanSize();
     m_binder->bind(DBEdit5, QStringLiteral("EX"));
     m_binder->bind(DBMemo1, QStringLiteral("Path"), true);
     m_binder->bind(DBMemo2, QStringLiteral("Filename"), true);
@@ -241,6 +265,7 @@ void TformHDD::setTable(TableDataset* D, TableModel* S) {
     D->setSortById(true);
     D->first();
     DBNavigator1->setGrid(DBGrid1);
+    m_sorter->showOrder();
     updateCount();
     showDiskFacts();
     SGridAutoFit(DBGrid1, D);
@@ -400,43 +425,68 @@ void TformHDD::showDiskFacts() {
 }
 
 void TformHDD::DBGrid1DblClick() {
-    m_display.guard([this] {
-        if (FADOTbl != nullptr && FADOTbl->isOpen() && FADOTbl->currentRow() >= 0) {
-            // Folder and model tables hold no files to open; a disk's own
-            // folder named "Models" or "Folders2019" does.
-            const QString table = FADOTbl->tableName();
-            const TableKind kind = classifyTableName(table);
-            if (kind != TableKind::Folder && kind != TableKind::Model) {
-                const QString path = FADOTbl->fieldText(QStringLiteral("Path"));
-                const QString drive = FADOTbl->fieldIndex(QStringLiteral("DRIVEName")) >= 0
-                                          ? FADOTbl->fieldText(QStringLiteral("DRIVEName"))
-                                          : QString();
-                QString root = DriveCombo->currentData().toString();
-                // The volume that is the disk, wherever it is mounted now;
-                // a volume the user chose for the disk is taken as it is.
-                const QString disk = kind == TableKind::AllHDDSearch &&
-                                             FADOTbl->fieldIndex(QStringLiteral("HDDName")) >= 0
-                                         ? FADOTbl->fieldText(QStringLiteral("HDDName"))
-                                         : table;
-                const std::optional<DiskFacts> facts =
-                    sameTableName(m_driveChosenFor, table)
-                        ? std::nullopt
-                        : DiskFactsTable(m_disks.catalog()).read(disk);
-                if (facts && facts->identifiable()) {
-                    root = mountedRootOf(*facts);
-                    if (kind == TableKind::Disk)
-                        showDiskFacts();
-                    if (root.isEmpty()) {
-                        m_display.warning(DiskFactsText::connectRequest(*facts));
-                        m_pages.SetDockTab(QStringLiteral("検索"));
-                        return;
-                    }
-                }
-                openFile(reRootedPath(path, drive, root));
+    openCurrent(false);
+}
+
+void TformHDD::openCurrentFolder() {
+    openCurrent(true);
+}
+
+void TformHDD::openCurrent(bool folder) {
+    m_display.guard([this, folder] {
+        if (const std::optional<QString> path = mountedPathOfCurrent()) {
+            if (!folder) {
+                openFile(*path);
+            } else {
+                // A path with no folder in it (an old drive-letter path on
+                // no chosen volume) goes as it is: the opener says it is not there.
+                const qsizetype slash = path->lastIndexOf(u'/');
+                openFile(slash > 0 ? path->left(slash) : slash == 0 ? QStringLiteral("/") : *path);
             }
         }
         m_pages.SetDockTab(QStringLiteral("検索"));
     });
+}
+
+std::optional<QString> TformHDD::mountedPathOfCurrent() {
+    if (FADOTbl == nullptr || !FADOTbl->isOpen() || FADOTbl->currentRow() < 0)
+        return std::nullopt;
+    // Folder and model tables hold no files to open; a disk's own
+    // folder named "Models" or "Folders2019" does.
+    const QString table = FADOTbl->tableName();
+    const TableKind kind = classifyTableName(table);
+    if (kind == TableKind::Folder || kind == TableKind::Model)
+        return std::nullopt;
+    const QString path = FADOTbl->fieldText(QStringLiteral("Path"));
+    const QString drive = FADOTbl->fieldIndex(QStringLiteral("DRIVEName")) >= 0
+                              ? FADOTbl->fieldText(QStringLiteral("DRIVEName"))
+                              : QString();
+    QString root = DriveCombo->currentData().toString();
+    // The volume that is the disk, wherever it is mounted now;
+    // a volume the user chose for the disk is taken as it is.
+    const QString disk =
+        kind == TableKind::AllHDDSearch && FADOTbl->fieldIndex(QStringLiteral("HDDName")) >= 0
+            ? FADOTbl->fieldText(QStringLiteral("HDDName"))
+            : table;
+    const std::optional<DiskFacts> facts = sameTableName(m_driveChosenFor, table)
+                                               ? std::nullopt
+                                               : DiskFactsTable(m_disks.catalog()).read(disk);
+    if (facts && facts->identifiable()) {
+        root = mountedRootOf(*facts);
+        if (kind == TableKind::Disk)
+            showDiskFacts();
+        if (root.isEmpty()) {
+            m_display.warning(DiskFactsText::connectRequest(*facts));
+            return std::nullopt;
+        }
+    }
+    return reRootedPath(path, drive, root);
+}
+
+void TformHDD::showHumanSize() {
+    const QString text = humanSize(DBEdit4->text());
+    lblHumanSize->setVisible(!text.isEmpty());
+    showLabelValue(lblHumanSize, QStringLiteral("ファイルサイズ"), text);
 }
 
 void TformHDD::openFile(const QString& path) {

@@ -10,9 +10,12 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 struct DiskFacts;
 class FileOpener;
+class GridSorter;
+class RowMenu;
 class DiskSource;
 class ErrorDisplay;
 class PageControl;
@@ -51,6 +54,8 @@ public:
     void FormResize();
     // Opens the current row's file on the volume chosen in DriveCombo.
     void DBGrid1DblClick();
+    // Opens the folder holding the current row's file, found the same way.
+    void openCurrentFolder();
     void DriveComboChange();
     // Fills DriveCombo with the mounted volumes.
     void fillDrives();
@@ -71,6 +76,8 @@ public:
     [[nodiscard]] PageTable* ownTable() const { return m_ownTable.get(); }
     [[nodiscard]] TableModel* dataSource() const { return FDSource; }
     [[nodiscard]] FileOpener* fileOpener() const { return m_opener; }
+    [[nodiscard]] GridSorter* gridSorter() const { return m_sorter; }
+    [[nodiscard]] RowMenu* rowMenu() const { return m_rowMenu; }
 
     QWidget* UpperPanel = nullptr;
     QWidget* LowerPanel = nullptr;
@@ -78,6 +85,7 @@ public:
     QLineEdit* DBEdit2 = nullptr;      // ID
     QLineEdit* DBEdit3 = nullptr;      // DriveName
     QLineEdit* DBEdit4 = nullptr;      // File Size
+    QLabel* lblHumanSize = nullptr;    // DBEdit4's size in KB, MB, ...
     QLineEdit* DBEdit5 = nullptr;      // EX
     QPlainTextEdit* DBMemo1 = nullptr; // Path
     QPlainTextEdit* DBMemo2 = nullptr; // Filename
@@ -98,6 +106,13 @@ private:
     // The record panel's part in the navigator's actions.
     void onNavigated(DBNavigator::Button button);
     void openFile(const QString& path);
+    // The double-click's action: the current row's file (or its folder).
+    void openCurrent(bool folder);
+    // The current row's file on the volume where its disk is mounted now;
+    // none for rows that are no files and for a disk not mounted (the user
+    // has been asked to connect it).
+    [[nodiscard]] std::optional<QString> mountedPathOfCurrent();
+    void showHumanSize();
     [[nodiscard]] int gridViewportHeight(const QTableView* G) const;
     // Root of the mounted volume that is the disk; empty when none is.
     [[nodiscard]] QString mountedRootOf(const DiskFacts& facts) const;
@@ -111,6 +126,8 @@ private:
     std::unique_ptr<PageTable> m_ownTable;
     RecordBinder* m_binder = nullptr;
     FileOpener* m_opener = nullptr;
+    GridSorter* m_sorter = nullptr;
+    RowMenu* m_rowMenu = nullptr;
     QList<QMetaObject::Connection> m_countConnections;
     QString m_factsShownFor;  // the table whose facts are shown
     QString m_driveChosenFor; // the table the user chose DriveCombo's volume for

@@ -369,25 +369,54 @@ void TestCatalog::filterStaysAcrossTables() {
 
 // The window's datasets open on keys a worker found: the rows, their order and
 // the filter must be those the dataset finds itself.
+// Also sorted by a column: ID by its number, ties (every size is empty
+// here) in the own order, either way; the first rows of a sort read apart
+// are the sort's first rows.
 void TestCatalog::keysFoundOnAnotherConnectionShowTheSameRows_data() {
     QTest::addColumn<bool>("byId");
     QTest::addColumn<QString>("column"); // empty: no filter
     QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("sort"); // empty: the own order
+    QTest::addColumn<bool>("descending");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("stored order") << false << ""
-                                  << "" << QStringList{"/c", "/a1", "/b", "/a2"};
+                                  << ""
+                                  << "" << false << QStringList{"/c", "/a1", "/b", "/a2"};
     QTest::newRow("by ID") << true << ""
-                           << "" << QStringList{"/a1", "/a2", "/b", "/c"};
+                           << ""
+                           << "" << false << QStringList{"/a1", "/a2", "/b", "/c"};
     QTest::newRow("filtered by ID") << true << "path"
-                                    << "*a*" << QStringList{"/a1", "/a2"};
+                                    << "*a*"
+                                    << "" << false << QStringList{"/a1", "/a2"};
     QTest::newRow("filtered, stored order") << false << "path"
-                                            << "*a*" << QStringList{"/a1", "/a2"};
+                                            << "*a*"
+                                            << "" << false << QStringList{"/a1", "/a2"};
+    QTest::newRow("ID descending") << true << ""
+                                   << ""
+                                   << "ID" << true << QStringList{"/c", "/b", "/a2", "/a1"};
+    QTest::newRow("ID descending, stored order")
+        << false << ""
+        << ""
+        << "ID" << true << QStringList{"/c", "/b", "/a2", "/a1"};
+    QTest::newRow("filtered, path descending") << true << "path"
+                                               << "*a*"
+                                               << "Path" << true << QStringList{"/a2", "/a1"};
+    QTest::newRow("ties in ID order")
+        << true << ""
+        << ""
+        << "FileSize" << true << QStringList{"/a1", "/a2", "/b", "/c"};
+    QTest::newRow("ties in stored order")
+        << false << ""
+        << ""
+        << "FileSize" << false << QStringList{"/c", "/a1", "/b", "/a2"};
 }
 
 void TestCatalog::keysFoundOnAnotherConnectionShowTheSameRows() {
     QFETCH(bool, byId);
     QFETCH(QString, column);
     QFETCH(QString, pattern);
+    QFETCH(QString, sort);
+    QFETCH(bool, descending);
     QFETCH(QStringList, expected);
     TempCatalog t;
     t.catalog().exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
@@ -405,6 +434,7 @@ void TestCatalog::keysFoundOnAnotherConnectionShowTheSameRows() {
         d.setFilter(column, pattern);
         d.setFiltered(!column.isEmpty());
         d.setTableName(QStringLiteral("D"));
+        d.setSort(sort, descending);
     };
     TableDataset own(t.catalog());
     prepare(own);
@@ -415,7 +445,14 @@ void TestCatalog::keysFoundOnAnotherConnectionShowTheSameRows() {
     prepare(given);
     Catalog worker;
     QCOMPARE(worker.open(t.file()), Catalog::OpenResult::Opened);
-    given.openWithRowKeys(TableDataset::rowKeysOf(worker, QStringLiteral("D"), given.view()));
+    const std::vector<qint64> keys =
+        TableDataset::rowKeysOf(worker, QStringLiteral("D"), given.view());
+    if (!sort.isEmpty()) {
+        const std::vector<qint64> first =
+            TableDataset::firstRowKeysOf(worker, QStringLiteral("D"), given.view(), 2);
+        QCOMPARE(first, std::vector<qint64>(keys.begin(), keys.begin() + 2));
+    }
+    given.openWithRowKeys(keys);
     QCOMPARE(paths(given), expected);
     QCOMPARE(given.recordCount(), expected.size());
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+
+class QMenu;
+class QTableView;
+class QWidget;
+
+// The context menu of a grid's rows. It opens on a right click (on the row
+// clicked, which becomes current) and on the menu key or Shift+F10 (on the
+// current row). Where the rows are files it offers to open the file and its
+// folder, as the page's double-click does; every page offers to copy what
+// identifies its row. The menu is built in one place, fill().
+class RowMenu : public QObject {
+    Q_OBJECT
+public:
+    // What opening a row means on the grid's page; without them, or on a
+    // table whose rows are no files (folders, models), the menu only copies.
+    struct Openers {
+        std::function<void(int row)> openFile;
+        std::function<void(int row)> openFolder;
+    };
+
+    // A child of the grid; follows whatever data source the grid shows.
+    explicit RowMenu(QTableView* grid, Openers openers = {});
+
+    static constexpr auto OpenText = "開く";
+    static constexpr auto OpenFolderText = "フォルダーを開く";
+    static constexpr auto CopyPathText = "パスをコピー";
+    static constexpr auto CopyFileNameText = "ファイル名をコピー";
+    static constexpr auto CopyModelNameText = "モデル名をコピー";
+
+    // The actions for `row` of the grid, added to menu.
+    void fill(QMenu& menu, int row) const;
+    // Shows the menu of `row` at pos (grid viewport coordinates); it closes
+    // and goes away by itself.
+    void popup(int row, const QPoint& pos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void popupAtCurrent();
+    // The text of `field` in `row`, as the grid shows stored names.
+    [[nodiscard]] QString cellText(int row, const QString& field) const;
+
+    QTableView* m_grid;
+    Openers m_openers;
+};
