@@ -129,9 +129,20 @@ QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
         sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'").arg(quoted(columns.at(filter)));
     }
     // The dataset orders by ID's integer value (NULL first), ties and
-    // tables without ID in stored order.
+    // tables without ID in stored order; a header click's column first.
     const int id = columnIndex(columns, QStringLiteral("ID"));
-    if (view.sortById && id >= 0)
+    const int sort = view.sortColumn.isEmpty() ? -1 : columnIndex(columns, view.sortColumn);
+    if (sort >= 0) {
+        const QString column = quoted(columns.at(sort));
+        QString key = TableDataset::sortsNumerically(columns.at(sort))
+                          ? QStringLiteral("CAST(%1 AS INTEGER)").arg(column)
+                          : column;
+        if (view.sortDescending)
+            key += QStringLiteral(" DESC");
+        if (view.sortById && id >= 0 && id != sort)
+            key += QStringLiteral(", ") + quoted(columns.at(id));
+        sql += QStringLiteral(" ORDER BY %1, rowid").arg(key);
+    } else if (view.sortById && id >= 0)
         sql += QStringLiteral(" ORDER BY CAST(%1 AS INTEGER), rowid").arg(quoted(columns.at(id)));
     else
         sql += QStringLiteral(" ORDER BY rowid");

@@ -69,6 +69,7 @@ Rows pageRows(Catalog& catalog, const QString& table, const TableDataset::View& 
     page.setFilter(view.filterColumn, view.filterPattern);
     page.setFiltered(view.filtered);
     page.setTableName(table);
+    page.setSort(view.sortColumn, view.sortDescending);
     page.open();
     Rows rows;
     for (int r = 0; r < page.recordCount(); ++r) {
@@ -154,23 +155,34 @@ void TestCsvExport::roundTrip_data() {
     QTest::addColumn<bool>("byId");
     QTest::addColumn<QString>("filterColumn");
     QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("sortColumn"); // a header click
+    QTest::addColumn<bool>("descending");
 
     QTest::newRow("disk by ID") << "Disk1" << true << ""
-                                << "";
+                                << "" << QString() << false;
     QTest::newRow("disk in stored order") << "Disk1" << false << ""
-                                          << "";
+                                          << "" << QString() << false;
     QTest::newRow("search, literal quote") << "Disk1" << true << "path"
-                                           << "*\"*";
+                                           << "*\"*" << QString() << false;
     QTest::newRow("search, no match") << "Disk1" << true << "path"
-                                      << "*%none*";
+                                      << "*%none*" << QString() << false;
     QTest::newRow("search, ASCII case ignored") << "Disk1" << false << "path"
-                                                << "*O'NEIL*";
+                                                << "*O'NEIL*" << QString() << false;
     QTest::newRow("all-disk results") << "AllHDDSearch" << true << ""
-                                      << "";
+                                      << "" << QString() << false;
     QTest::newRow("model table") << "Disk1Model" << true << ""
-                                 << "";
+                                 << "" << QString() << false;
     QTest::newRow("folder table") << "Disk1Folders" << true << "Folder1"
-                                  << "QX-*";
+                                  << "QX-*" << QString() << false;
+    QTest::newRow("disk sorted by size, descending") << "Disk1" << true << ""
+                                                     << ""
+                                                     << "FileSize" << true;
+    QTest::newRow("search sorted by name") << "Disk1" << true << "path"
+                                           << "*a*"
+                                           << "FileName" << false;
+    QTest::newRow("disk in stored order sorted by ID, descending") << "Disk1" << false << ""
+                                                                   << ""
+                                                                   << "ID" << true;
 }
 
 void TestCsvExport::roundTrip() {
@@ -178,6 +190,8 @@ void TestCsvExport::roundTrip() {
     QFETCH(bool, byId);
     QFETCH(QString, filterColumn);
     QFETCH(QString, pattern);
+    QFETCH(QString, sortColumn);
+    QFETCH(bool, descending);
     if (!QStringDecoder("Shift_JIS").isValid())
         QSKIP("no Shift_JIS decoder in this Qt");
 
@@ -198,7 +212,8 @@ void TestCsvExport::roundTrip() {
                                 "(1, 'Disk1', '/media/u', 'qx-2', 'b', '/media/u/qx-2/b/c'), "
                                 "(2, 'Disk1', '/media/u', 'x', NULL, '/media/u/x')"));
 
-    const TableDataset::View view{byId, !filterColumn.isEmpty(), filterColumn, pattern};
+    const TableDataset::View view{
+        byId, !filterColumn.isEmpty(), filterColumn, pattern, sortColumn, descending};
     FakeHost host;
     const QString file = cat.dir() + QStringLiteral("/out.csv");
     CsvExport csv(catalog, host);
