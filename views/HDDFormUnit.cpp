@@ -135,7 +135,10 @@ void TformHDD::buildLayout() {
     lblrecord->setObjectName(QStringLiteral("lblrecord"));
     DriveCombo = new DriveComboBox(UpperPanel);
     DriveCombo->setObjectName(QStringLiteral("DriveCombo"));
-    DriveCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // As wide as the page allows: a long mount point must not widen the
+    // window past a small screen (the list shows it in full).
+    DriveCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DriveCombo->setMinimumContentsLength(12);
     DriveCombo->setAccessibleDescription(QStringLiteral("実際に接続しているドライブ"));
     auto* driveLabel = new QLabel(QStringLiteral("実際に接続しているドライブ:"), UpperPanel);
     driveLabel->setBuddy(DriveCombo);
@@ -147,10 +150,15 @@ void TformHDD::buildLayout() {
     bottomRow->addSpacing(16);
     bottomRow->addWidget(lblDiskFacts);
     bottomRow->addStretch(1);
-    bottomRow->addWidget(driveLabel);
-    bottomRow->addWidget(DriveCombo);
+    // A row of its own, so that the page fits beside the dock on a small screen.
+    auto* driveRow = new QHBoxLayout;
+    driveRow->addStretch(1);
+    driveRow->addWidget(driveLabel);
+    driveRow->addWidget(DriveCombo, 1);
+    DriveCombo->setMaximumWidth(420);
     grid->addLayout(bottomRow, 4, 0, 1, 6);
-    grid->setRowStretch(5, 1);
+    grid->addLayout(driveRow, 5, 0, 1, 6);
+    grid->setRowStretch(6, 1);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
