@@ -135,10 +135,6 @@ void TformHDD::buildLayout() {
     lblrecord->setObjectName(QStringLiteral("lblrecord"));
     DriveCombo = new DriveComboBox(UpperPanel);
     DriveCombo->setObjectName(QStringLiteral("DriveCombo"));
-    // As wide as the page allows: a long mount point must not widen the
-    // window past a small screen (the list shows it in full).
-    DriveCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    DriveCombo->setMinimumContentsLength(12);
     DriveCombo->setAccessibleDescription(QStringLiteral("実際に接続しているドライブ"));
     auto* driveLabel = new QLabel(QStringLiteral("実際に接続しているドライブ:"), UpperPanel);
     driveLabel->setBuddy(DriveCombo);

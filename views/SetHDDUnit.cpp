@@ -41,6 +41,9 @@ TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationS
     setWindowTitle(QStringLiteral("自動登録"));
     resize(384, 526);
     auto* layout = new QVBoxLayout(this);
+    // Tight, so that the window fits a small screen without scrolling.
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
 
     GroupBox1 = new QGroupBox(QStringLiteral("HDDの名前"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -120,9 +123,12 @@ TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationS
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(bottom);
+    // Tight, so that the window fits a small screen without scrolling.
+    grid->setContentsMargins(0, 2, 0, 0);
+    grid->setVerticalSpacing(4);
     // The buttons carry no caption: their picture shows the label.
     const auto plate = [](const QColor& colour) {
-        return LabelPlate{colour, QSize(130, 40), 20, true};
+        return LabelPlate{colour, QSize(130, 38), 19, true};
     };
     OKBtn = labelButton(QStringLiteral("OKBtn"), QStringLiteral("START"),
                         plate(QColor(0x2e, 0x7d, 0x32)), bottom);

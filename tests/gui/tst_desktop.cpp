@@ -1,6 +1,9 @@
 #include "CatalogFiller.h"
 #include "GuiTestUtil.h"
 #include "views/HDDFormUnit.h"
+#include "views/SetHDDUnit.h"
+#include "views/FolderAnal.h"
+#include "views/SearchFormUnit.h"
 #include "views/DBNavigator.h"
 #include <QLineEdit>
 #include <QLabel>
@@ -9,6 +12,7 @@
 
 #include <QDockWidget>
 #include <QStatusBar>
+#include <QScrollArea>
 
 class TestDesktop : public QObject {
     Q_OBJECT
@@ -32,6 +36,9 @@ void TestDesktop::probe() {
     m.resize(800, 560);
     QCoreApplication::processEvents();
     qDebug() << "after" << m.size();
+    for (QDockWidget* d : m.findChildren<QDockWidget*>()) { auto* sa = qobject_cast<QAbstractScrollArea*>(d->widget()); qDebug() << d->windowTitle() << d->size() << "viewport" << sa->viewport()->size() << "tool min" << sa->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) ; }
+    for (QWidget* w : ((QWidget*)m.forms().SetupHDDfrm)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) qDebug() << "  setup child" << w->objectName() << w->minimumSizeHint() << w->geometry();
+    qDebug() << "setup" << ((QWidget*)m.forms().SetupHDDfrm)->minimumSizeHint() << ((QWidget*)m.forms().frmFolderAnal)->minimumSizeHint() << ((QWidget*)m.forms().SearchFrm)->minimumSizeHint();
 }
 
 QTEST_MAIN(TestDesktop)
