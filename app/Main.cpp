@@ -5,11 +5,11 @@
 #include "views/DispQXModel.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
+#include "views/PanelLabel.h"
 #include "views/ProjectFrm.h"
 #include "views/SearchFormUnit.h"
 #include "views/SetHDDUnit.h"
 #include "views/Tablechange.h"
-#include "views/PanelLabel.h"
 #include "views/ValueLabel.h"
 
 #include "db/DbError.h"

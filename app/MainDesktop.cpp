@@ -7,7 +7,6 @@
 #include "views/SetHDDUnit.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -18,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 
@@ -27,8 +27,8 @@ const auto GeometryKey = QStringLiteral("MainWindow/geometry");
 const auto DockLayoutKey = QStringLiteral("MainWindow/docks");
 
 [[nodiscard]] bool takesTab(const QWidget* w) {
-    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() &&
-           w->isVisible() && w->focusProxy() == nullptr;
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisible() &&
+           w->focusProxy() == nullptr;
 }
 
 } // namespace
@@ -104,7 +104,8 @@ void TMainForm::buildShortcuts() {
     add({QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] { leaveFocusedWidget(true); });
     // Shift+Tab arrives as Backtab, with or without Shift among the modifiers.
     add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-         QKeySequence(Qt::CTRL | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
+         QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
         [this] { leaveFocusedWidget(false); });
 }
 

@@ -101,8 +101,8 @@ QIcon labelIcon(const QString& label, const LabelPlate& plate) {
     return QIcon(new LabelIconEngine(label, plate));
 }
 
-QToolButton* labelButton(const QString& objectName, const QString& label,
-                         const LabelPlate& plate, QWidget* parent) {
+QToolButton* labelButton(const QString& objectName, const QString& label, const LabelPlate& plate,
+                         QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
