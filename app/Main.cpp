@@ -155,8 +155,10 @@ void TMainForm::buildLayout() {
     // full widths they would hold the window wider than a small screen.
     StatusPanel0 = new PanelLabel(400, 160, this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setMaximumWidth(400);
     StatusPanel1 = new QStackedWidget(this);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setMaximumWidth(300);
     StatusPanel1Text = new PanelLabel(300, 120, StatusPanel1);
     StatusPanel1Progress = new QProgressBar(StatusPanel1);
     StatusPanel1Progress->setRange(0, 100);
@@ -246,6 +248,7 @@ void TMainForm::dockTool(QWidget* tool) {
         scroller->setObjectName(tool->objectName() + QStringLiteral("Scroller"));
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setWidgetResizable(true);
+        scroller->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls, not the frame
         scroller->setWidget(tool);
         dock->setWidget(scroller);
         dock->setMinimumWidth(391);

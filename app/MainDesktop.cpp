@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -193,6 +194,14 @@ bool TMainForm::focusNextPrevChild(bool next) {
     }
     const qsizetype n = chain.size();
     const qsizetype target = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
-    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* to = chain[target];
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A tool window scrolled on a small screen brings the control into view.
+    for (QWidget* p = to->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        if (auto* scroller = qobject_cast<QScrollArea*>(p)) {
+            scroller->ensureWidgetVisible(to);
+            break;
+        }
+    }
     return true;
 }
