@@ -332,7 +332,7 @@ int TformHDD::gridViewportHeight(const QTableView* G) const {
     if (G->isVisible() || G != DBGrid1)
         return G->viewport()->height();
     const QWidget* area = parentWidget() != nullptr ? parentWidget() : this;
-    const int lower = std::max(0, area->height() - UpperPanelHeight);
+    const int lower = lowerPanelHeight(area->height());
     const int navigator =
         std::max(DBNavigator1->sizeHint().height(), DBNavigator1->minimumHeight());
     return lower - navigator - G->horizontalHeader()->sizeHint().height() - 2 * G->frameWidth() -
@@ -345,7 +345,13 @@ void TformHDD::resizeEvent(QResizeEvent* event) {
 }
 
 void TformHDD::FormResize() {
-    LowerPanel->setFixedHeight(std::max(0, frameGeometry().height() - UpperPanelHeight));
+    LowerPanel->setFixedHeight(lowerPanelHeight(frameGeometry().height()));
+}
+
+// On a short page (a small or scaled screen) the navigator and a few rows
+// keep their place; the record panel gives way.
+int TformHDD::lowerPanelHeight(int pageHeight) const {
+    return std::max(LowerPanel->minimumSizeHint().height(), pageHeight - UpperPanelHeight);
 }
 
 QString TformHDD::reRootedPath(const QString& path, const QString& driveName, const QString& root) {

@@ -99,6 +99,7 @@ private:
     void onNavigated(DBNavigator::Button button);
     void openFile(const QString& path);
     [[nodiscard]] int gridViewportHeight(const QTableView* G) const;
+    [[nodiscard]] int lowerPanelHeight(int pageHeight) const;
     // Root of the mounted volume that is the disk; empty when none is.
     [[nodiscard]] QString mountedRootOf(const DiskFacts& facts) const;
 

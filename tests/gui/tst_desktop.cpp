@@ -177,16 +177,22 @@ void TestDesktop::paintedButtonsAreDrawnAtThePixelRatio() {
 }
 
 void TestDesktop::smallWindowKeepsEveryControlWhole_data() {
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("tab");
     for (const QString& tab : ToolTabs)
-        QTest::newRow(qPrintable(tab)) << tab;
+        QTest::newRow(qPrintable(QStringLiteral("800x560 ") + tab)) << QSize(800, 560) << tab;
+    // What is left of a 1600x1000 screen at scale factor 2 under a panel and
+    // a title bar (the set-up window scrolls there).
+    QTest::newRow("800x470 検索") << QSize(800, 470) << QStringLiteral("検索");
 }
 
-// At 800×560, with each tool window in front and a disk's browser page:
+// At 800×560, with each tool window in front, and shorter yet, with a disk's
+// browser page in front:
 // every control on screen lies whole inside the window (none cut by its
 // edge or a dock), texts fit their controls, and the tool window's controls
 // do not overlap one another.
 void TestDesktop::smallWindowKeepsEveryControlWhole() {
+    QFETCH(QSize, size);
     QFETCH(QString, tab);
     AppFixture app;
     {
@@ -195,10 +201,11 @@ void TestDesktop::smallWindowKeepsEveryControlWhole() {
     }
     app.start();
     TMainForm& m = *app.main;
-    m.resize(800, 560);
+    m.resize(size);
     m.SetDockTab(tab);
+    m.activatePage(QStringLiteral("Photos2014"));
     QCoreApplication::processEvents();
-    QCOMPARE(m.size(), QSize(800, 560));
+    QCOMPARE(m.size(), size);
     QCOMPARE(m.currentDockTab(), tab);
 
     QWidget* tool = nullptr;
