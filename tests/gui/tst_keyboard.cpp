@@ -166,7 +166,7 @@ void TestKeyboard::tabStaysInTheDockInFront() {
 }
 
 // Tab moves within the grid; Ctrl+Tab and Ctrl+Shift+Tab leave it for the
-// controls after and before it.
+// controls after and before it. Escape is left to a cell being edited.
 void TestKeyboard::ctrlTabLeavesTheGrid() {
     start();
     main().activatePage(QStringLiteral("Photos2014"));
@@ -189,6 +189,18 @@ void TestKeyboard::ctrlTabLeavesTheGrid() {
              qPrintable(nameOf(before)));
     QTest::keyClick(before, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), grid);
+
+    // Escape still ends a cell's edit, leaving the cell as it was.
+    const QModelIndex cell = grid->model()->index(0, 4);
+    const QString was = cell.data().toString();
+    grid->setCurrentIndex(cell);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(grid->isAncestorOf(editor));
+    QTest::keyClicks(editor, QStringLiteral("changed"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(cell.data().toString(), was);
 }
 
 void TestKeyboard::ctrlFPutsTheCursorInTheKeyword_data() {
