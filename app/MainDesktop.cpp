@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
+
 #include <algorithm>
 
 namespace {
@@ -51,10 +52,10 @@ void TMainForm::showOnScreen() {
     if (const QScreen* s = screen()) {
         const QRect available = s->availableGeometry();
         resize(size().boundedTo(available.size()));
-        QRect g = geometry();
-        g.moveLeft(std::clamp(g.left(), available.left(), available.right() - g.width() + 1));
-        g.moveTop(std::clamp(g.top(), available.top(), available.bottom() - g.height() + 1));
-        move(g.topLeft());
+        // Its top left corner stays on the screen when even the minimum is larger.
+        const QRect g = geometry();
+        move(std::max(available.left(), std::min(g.left(), available.right() - g.width() + 1)),
+             std::max(available.top(), std::min(g.top(), available.bottom() - g.height() + 1)));
     }
     if (restored)
         show();
