@@ -5,6 +5,7 @@
 #include "views/DispQXModel.h"
 #include "views/FolderAnal.h"
 #include "views/HDDFormUnit.h"
+#include "views/PanelLabel.h"
 #include "views/ProjectFrm.h"
 #include "views/SearchFormUnit.h"
 #include "views/SetHDDUnit.h"
@@ -31,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSysInfo>
@@ -60,6 +62,7 @@ TMainForm::TMainForm(Options options, QWidget* parent)
             [this](const QString& text) { showError(DbError(text)); }, Qt::QueuedConnection);
     }
     buildLayout();
+    buildShortcuts();
     FormCreate();
 }
 
@@ -148,23 +151,24 @@ void TMainForm::buildLayout() {
     setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks);
 
     // Status bar: text, progress (or text), and a third panel.
-    StatusPanel0 = new QLabel(this);
+    // 400, 300 and 130 pixels wide, narrower when the window is: at their
+    // full widths they would hold the window wider than a small screen.
+    StatusPanel0 = new PanelLabel(400, 160, this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(400);
+    StatusPanel0->setMaximumWidth(400);
     StatusPanel1 = new QStackedWidget(this);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setFixedWidth(300);
-    StatusPanel1Text = new QLabel(StatusPanel1);
+    StatusPanel1->setMaximumWidth(300);
+    StatusPanel1Text = new PanelLabel(300, 120, StatusPanel1);
     StatusPanel1Progress = new QProgressBar(StatusPanel1);
     StatusPanel1Progress->setRange(0, 100);
     StatusPanel1Progress->setFormat(QStringLiteral("%p%"));
     StatusPanel1Progress->setTextVisible(true);
     StatusPanel1->addWidget(StatusPanel1Text);
     StatusPanel1->addWidget(StatusPanel1Progress);
-    StatusPanel2 = new QLabel(this);
+    // Wider when a text needs it (the count of unreadable folders).
+    StatusPanel2 = new PanelLabel(130, 80, this);
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
-    // 130 pixels, wider when a text needs it (the count of unreadable folders).
-    StatusPanel2->setMinimumWidth(130);
     // Named for assistive technology; the labels' names carry their texts too.
     showLabelValue(StatusPanel0, QString::fromUtf8(StatusNames[0]), QString());
     showLabelValue(StatusPanel1Text, QString::fromUtf8(StatusNames[1]), QString());
@@ -205,6 +209,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         QTimer::singleShot(50, this, [this] { close(); });
         return;
     }
+    rememberLayout();
     FormClose();
     QMainWindow::closeEvent(event);
 }
@@ -222,7 +227,8 @@ void TMainForm::btnquitClick() {
 
 QDockWidget* TMainForm::dockOf(QWidget* tool) const {
     for (QDockWidget* d : m_docks) {
-        if (d->widget() == tool)
+        const auto* scroller = qobject_cast<const QScrollArea*>(d->widget());
+        if (scroller != nullptr && scroller->widget() == tool)
             return d;
     }
     return nullptr;
@@ -236,7 +242,15 @@ void TMainForm::dockTool(QWidget* tool) {
         dock = new QDockWidget(tool->windowTitle(), this);
         dock->setObjectName(tool->objectName() + QStringLiteral("Dock"));
         dock->setAllowedAreas(Qt::LeftDockWidgetArea);
-        dock->setWidget(tool);
+        // On a small or scaled screen the window is shorter than a tool
+        // window's controls: they scroll instead of being squeezed together.
+        auto* scroller = new QScrollArea(dock);
+        scroller->setObjectName(tool->objectName() + QStringLiteral("Scroller"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls, not the frame
+        scroller->setWidget(tool);
+        dock->setWidget(scroller);
         dock->setMinimumWidth(391);
         connect(tool, &QWidget::windowTitleChanged, dock, &QDockWidget::setWindowTitle);
         QDockWidget* previous = nullptr;
@@ -253,6 +267,7 @@ void TMainForm::dockTool(QWidget* tool) {
     }
     tool->show();
     dock->show();
+    keepDockTabsWhole();
 }
 
 QStringList TMainForm::dockTabTexts() const {

@@ -87,6 +87,9 @@ public:
         QString startupNotice;
         // Where udev keeps its by-uuid and by-label links to the devices.
         QString deviceLinks = QStringLiteral("/dev/disk");
+        // Where the window's geometry and its dock layout are remembered
+        // between runs (an INI file); empty: nothing is remembered.
+        QString settingsFile;
     };
 
     explicit TMainForm(Options options, QWidget* parent = nullptr);
@@ -104,6 +107,17 @@ public:
     void FormClose();
     void FormResize();
     void btnquitClick();
+
+    // --- the desktop: screen, remembered layout, keyboard (app/MainDesktop.cpp) ---
+    // The user's settings file: $XDG_CONFIG_HOME/Tobrel/Tobrel.conf.
+    [[nodiscard]] static QString userSettingsFile();
+    // Shows the window as it was left last time, else maximised; never
+    // larger than the screen's available area.
+    void showOnScreen();
+    // Puts the cursor in the search keyword (Ctrl+F).
+    void focusSearchKeyword();
+    // Escape: the Cancel of the operation that runs, nothing when none runs.
+    void cancelByKey();
 
     // --- docking and status conventions ----------------------------------
     void SetDockTab(const QString& TName) override;
@@ -246,6 +260,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Tab and Shift+Tab go round what is on screen: the operation panel, the
+    // dock in front and its tab bar, the page control; never into the docks
+    // hidden behind other tabs.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The shared cancel flag; worker threads read it between records.
@@ -283,6 +301,15 @@ private:
     QProgressBar* StatusPanel1Progress = nullptr;
     QLabel* StatusPanel2 = nullptr;
     void buildLayout();
+    void buildShortcuts();
+    [[nodiscard]] QList<QWidget*> tabChain() const;
+    // Moves the focus on from the focused widget, also out of one that keeps
+    // Tab for itself (Ctrl+Tab, Ctrl+Shift+Tab out of a grid).
+    void leaveFocusedWidget(bool next);
+    void restoreDockLayout();
+    // The dock tabs' captions are never cut short: the tab bar scrolls instead.
+    void keepDockTabsWhole();
+    void rememberLayout();
     void resetAfterError();
     [[nodiscard]] QDockWidget* dockOf(QWidget* tool) const;
     void wait100ms();

@@ -128,6 +128,7 @@ void TMainForm::FormShow() {
     // Not finish(this): that waits up to a second for the window, which is
     // being shown by this very sequence.
     splash.close();
+    restoreDockLayout();
     SetDockTab(QStringLiteral("自動登録"));
 }
 

@@ -1,10 +1,12 @@
 #include "app/CommandLine.h"
 #include "app/Forms.h"
+#include "app/Translations.h"
 #include "ops/CatalogLocation.h"
 #include "ops/InstanceLock.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QMessageBox>
 
 int main(int argc, char** argv) {
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tobrel"));
     app.setApplicationVersion(QStringLiteral(TOBREL_VERSION));
+    installTranslations(app, QLocale());
     // The catalogue, its lock and the update files share one folder.
     const QString folder = CatalogLocation::folderFor(QCoreApplication::applicationDirPath());
     InstanceLock lock(QDir(folder).filePath(QStringLiteral("Vinmark.mdb")));
@@ -28,7 +31,8 @@ int main(int argc, char** argv) {
     TMainForm::Options options;
     options.folder = folder;
     options.startupNotice = lock.takeOverText();
+    options.settingsFile = TMainForm::userSettingsFile();
     auto MainForm = createForms(options);
-    MainForm->showMaximized();
+    MainForm->showOnScreen();
     return QApplication::exec();
 }

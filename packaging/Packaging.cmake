@@ -40,8 +40,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The shared libraries (Qt Core, Gui and Widgets, SQLite, the C++ runtime)
 # are found by dpkg-shlibdeps; what is only run or drawn with is named here:
-# xdg-open opens catalogued files, the CJK font draws the Japanese texts.
+# xdg-open opens catalogued files, the CJK font draws the Japanese texts,
+# Qt's translations give its standard buttons Japanese texts (キャンセル).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")
 include(CPack)

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Tobrel needs, only those that are missing.
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config ccache qt6-base-dev qt6-base-dev-tools
-      libqt6sql6-sqlite libsqlite3-dev sqlite3 fonts-noto-cjk xdg-utils
+      libqt6sql6-sqlite libsqlite3-dev sqlite3 fonts-noto-cjk qt6-translations-l10n xdg-utils
       clang-format dpkg-dev)
 missing=()
 for p in "${pkgs[@]}"; do

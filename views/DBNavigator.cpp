@@ -50,7 +50,8 @@ DBNavigator::DBNavigator(ErrorDisplay& display, QWidget* parent)
         b->setText(QString::fromUtf8(f.glyph));
         b->setToolTip(QString::fromUtf8(f.name));
         b->setAccessibleName(QString::fromUtf8(f.name));
-        b->setMinimumSize(32, 28);
+        // Never narrower than its glyph ("検索" is two characters wide).
+        b->setMinimumSize(std::max(32, b->sizeHint().width()), 28);
         const auto which = static_cast<Button>(i);
         connect(b, &QToolButton::clicked, this, [this, which] { click(which); });
         layout->addWidget(b);

@@ -5,7 +5,12 @@
 #include <QSet>
 #include <QSignalBlocker>
 
-DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent), m_source(&mountedVolumes) {}
+DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent), m_source(&mountedVolumes) {
+    // A long mount point or label must not widen its window past a small
+    // screen; the open list shows every entry in full.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
+}
 
 void DriveComboBox::refresh(const QString& fallback) {
     const QString previous = currentRoot();

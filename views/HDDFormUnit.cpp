@@ -146,7 +146,6 @@ void TformHDD::buildLayout() {
     lblrecord->setObjectName(QStringLiteral("lblrecord"));
     DriveCombo = new DriveComboBox(UpperPanel);
     DriveCombo->setObjectName(QStringLiteral("DriveCombo"));
-    DriveCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     DriveCombo->setAccessibleDescription(QStringLiteral("実際に接続しているドライブ"));
     auto* driveLabel = new QLabel(QStringLiteral("実際に接続しているドライブ:"), UpperPanel);
     driveLabel->setBuddy(DriveCombo);
@@ -158,10 +157,15 @@ void TformHDD::buildLayout() {
     bottomRow->addSpacing(16);
     bottomRow->addWidget(lblDiskFacts);
     bottomRow->addStretch(1);
-    bottomRow->addWidget(driveLabel);
-    bottomRow->addWidget(DriveCombo);
+    // A row of its own, so that the page fits beside the dock on a small screen.
+    auto* driveRow = new QHBoxLayout;
+    driveRow->addStretch(1);
+    driveRow->addWidget(driveLabel);
+    driveRow->addWidget(DriveCombo, 1);
+    DriveCombo->setMaximumWidth(420);
     grid->addLayout(bottomRow, 4, 0, 1, 6);
-    grid->setRowStretch(5, 1);
+    grid->addLayout(driveRow, 5, 0, 1, 6);
+    grid->setRowStretch(6, 1);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
@@ -353,7 +357,7 @@ int TformHDD::gridViewportHeight(const QTableView* G) const {
     if (G->isVisible() || G != DBGrid1)
         return G->viewport()->height();
     const QWidget* area = parentWidget() != nullptr ? parentWidget() : this;
-    const int lower = std::max(0, area->height() - UpperPanelHeight);
+    const int lower = lowerPanelHeight(area->height());
     const int navigator =
         std::max(DBNavigator1->sizeHint().height(), DBNavigator1->minimumHeight());
     return lower - navigator - G->horizontalHeader()->sizeHint().height() - 2 * G->frameWidth() -
@@ -366,7 +370,13 @@ void TformHDD::resizeEvent(QResizeEvent* event) {
 }
 
 void TformHDD::FormResize() {
-    LowerPanel->setFixedHeight(std::max(0, frameGeometry().height() - UpperPanelHeight));
+    LowerPanel->setFixedHeight(lowerPanelHeight(frameGeometry().height()));
+}
+
+// On a short page (a small or scaled screen) the navigator and a few rows
+// keep their place; the record panel gives way.
+int TformHDD::lowerPanelHeight(int pageHeight) const {
+    return std::max(LowerPanel->minimumSizeHint().height(), pageHeight - UpperPanelHeight);
 }
 
 QString TformHDD::reRootedPath(const QString& path, const QString& driveName, const QString& root) {

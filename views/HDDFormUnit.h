@@ -114,6 +114,7 @@ private:
     [[nodiscard]] std::optional<QString> mountedPathOfCurrent();
     void showHumanSize();
     [[nodiscard]] int gridViewportHeight(const QTableView* G) const;
+    [[nodiscard]] int lowerPanelHeight(int pageHeight) const;
     // Root of the mounted volume that is the disk; empty when none is.
     [[nodiscard]] QString mountedRootOf(const DiskFacts& facts) const;
 

@@ -3,6 +3,7 @@
 #include "views/DiskSource.h"
 #include "views/DriveComboBox.h"
 #include "views/ErrorDisplay.h"
+#include "views/LabelIcon.h"
 #include "views/OperationStarter.h"
 #include "views/PageControl.h"
 
@@ -20,48 +21,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
-
-// The buttons carry no caption: their picture shows the label.
-QIcon labelPicture(const QString& text, const QColor& base) {
-    QPixmap pm(150, 44);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, pm.height());
-    g.setColorAt(0, base.lighter(150));
-    g.setColorAt(1, base);
-    p.setBrush(g);
-    p.setPen(base.darker(140));
-    p.drawRoundedRect(QRectF(pm.rect()).adjusted(1, 1, -1, -1), 8, 8);
-    QFont f = p.font();
-    f.setPixelSize(20);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(pm.rect(), Qt::AlignCenter, text);
-    p.end();
-    return QIcon(pm);
-}
-
-QToolButton* pictureButton(QWidget* parent, const char* name, const QString& label,
-                           const QColor& base) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setIcon(labelPicture(label, base));
-    b->setIconSize(QSize(150, 44));
-    b->setAccessibleName(label);
-    b->setToolTip(label);
-    return b;
-}
 
 QString withSlash(const QString& path) {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
@@ -76,6 +41,9 @@ TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationS
     setWindowTitle(QStringLiteral("自動登録"));
     resize(384, 526);
     auto* layout = new QVBoxLayout(this);
+    // Tight, so that the window fits a small screen without scrolling.
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
 
     GroupBox1 = new QGroupBox(QStringLiteral("HDDの名前"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -155,11 +123,19 @@ TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationS
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(bottom);
-    OKBtn = pictureButton(bottom, "OKBtn", QStringLiteral("START"), QColor(0x2e, 0x7d, 0x32));
-    CancelBtn =
-        pictureButton(bottom, "CancelBtn", QStringLiteral("Cancel"), QColor(0xc6, 0x28, 0x28));
-    registBtn =
-        pictureButton(bottom, "registBtn", QStringLiteral("登録"), QColor(0x15, 0x65, 0xc0));
+    // Tight, so that the window fits a small screen without scrolling.
+    grid->setContentsMargins(0, 2, 0, 0);
+    grid->setVerticalSpacing(4);
+    // The buttons carry no caption: their picture shows the label.
+    const auto plate = [](const QColor& colour) {
+        return LabelPlate{colour, QSize(130, 38), 19, true};
+    };
+    OKBtn = labelButton(QStringLiteral("OKBtn"), QStringLiteral("START"),
+                        plate(QColor(0x2e, 0x7d, 0x32)), bottom);
+    CancelBtn = labelButton(QStringLiteral("CancelBtn"), QStringLiteral("Cancel"),
+                            plate(QColor(0xc6, 0x28, 0x28)), bottom);
+    registBtn = labelButton(QStringLiteral("registBtn"), QStringLiteral("登録"),
+                            plate(QColor(0x15, 0x65, 0xc0)), bottom);
     grid->addWidget(OKBtn, 0, 0);
     grid->addWidget(CancelBtn, 0, 1);
     grid->addWidget(registBtn, 1, 0);

@@ -1,5 +1,6 @@
 #include "views/Splash.h"
 
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
@@ -9,15 +10,18 @@ namespace {
 constexpr int Width = 500;
 constexpr int Height = 300;
 
+// Drawn at the screen's pixel ratio, so the title stays sharp when scaled.
 QPixmap background() {
-    QPixmap pix(Width, Height);
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pix(QSize(Width, Height) * ratio);
+    pix.setDevicePixelRatio(ratio);
     QPainter p(&pix);
     QLinearGradient g(0, 0, 0, Height);
     g.setColorAt(0.0, QColor(0xFF, 0xF4, 0xE6));
     g.setColorAt(1.0, QColor(0xF2, 0xD8, 0xB8));
-    p.fillRect(pix.rect(), g);
+    p.fillRect(QRect(0, 0, Width, Height), g);
     p.setPen(QColor(0xA4, 0x53, 0x02));
-    p.drawRect(pix.rect().adjusted(0, 0, -1, -1));
+    p.drawRect(QRect(0, 0, Width - 1, Height - 1));
     QFont title = p.font();
     title.setPointSize(30);
     title.setBold(true);

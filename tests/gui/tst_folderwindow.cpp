@@ -276,7 +276,7 @@ void TestFolderWindow::cancelWhileWritingKeepsPartialTable() {
     Fixture f({{"D", manyPaths(2000, true)}});
     MessageBoxAnswerer boxes;
     // Step 3 brings the switching tab forward before its first record.
-    auto* switching = qobject_cast<QDockWidget*>(f.main->forms().formTableChange->parentWidget());
+    auto* switching = f.main->findChild<QDockWidget*>(QStringLiteral("formTableChangeDock"));
     QVERIFY(switching != nullptr);
     onceOn(switching, &QDockWidget::visibilityChanged, [&] {
         QCOMPARE(f.main->statusText(0), QString::fromUtf8(FolderAnalysis::Step3Text));

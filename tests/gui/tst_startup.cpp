@@ -231,7 +231,7 @@ void TestStartup::dockMenuHandsTheDiskList() {
     auto* del = m.forms().frmDeletetable;
     search->TableCombo->clear();
     del->TableCombo->clear();
-    auto* searchDock = qobject_cast<QDockWidget*>(search->parentWidget());
+    auto* searchDock = m.findChild<QDockWidget*>(QStringLiteral("SearchFrmDock"));
     QVERIFY(searchDock != nullptr);
     searchDock->setFloating(true);
 
@@ -276,15 +276,16 @@ void TestStartup::foreignFileIsReportedAndNeverTouched() {
 // the catalogue alone, compacted, with every table and row; a temp.mdb left
 // by an earlier run is removed first.
 void TestStartup::closeCompactsAndKeepsEveryRow_data() {
-    QTest::addColumn<bool>("quitButton");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("leftover");
-    QTest::newRow("終了") << true << false;
-    QTest::newRow("close box") << false << false;
-    QTest::newRow("close box, leftover temp.mdb") << false << true;
+    QTest::newRow("終了") << QStringLiteral("終了") << false;
+    QTest::newRow("Ctrl+Q") << QStringLiteral("Ctrl+Q") << false;
+    QTest::newRow("close box") << QStringLiteral("close box") << false;
+    QTest::newRow("close box, leftover temp.mdb") << QStringLiteral("close box") << true;
 }
 
 void TestStartup::closeCompactsAndKeepsEveryRow() {
-    QFETCH(bool, quitButton);
+    QFETCH(QString, how);
     QFETCH(bool, leftover);
     AppFixture app;
     {
@@ -303,10 +304,14 @@ void TestStartup::closeCompactsAndKeepsEveryRow() {
     const qint64 sizeBefore = QFileInfo(app.catalogPath()).size();
     MessageBoxAnswerer boxes;
     app.start();
-    if (quitButton)
+    if (how == QStringLiteral("終了")) {
         QTest::mouseClick(app.main->findChild<QPushButton*>("btnquit"), Qt::LeftButton);
-    else
+    } else if (how == QStringLiteral("Ctrl+Q")) {
+        QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
+        QTest::keyClick(app.main.get(), Qt::Key_Q, Qt::ControlModifier);
+    } else {
         app.main->close();
+    }
     QVERIFY(!app.main->isVisible());
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
     QCOMPARE(folderEntries(app.dir.path()), QStringList{QStringLiteral("Vinmark.mdb")});
