@@ -55,9 +55,17 @@ const QList<CommandSpec>& commands() {
          {QStringLiteral("disk"), QStringLiteral("limit")},
          {QStringLiteral("all")},
          1,
-         "キーワードがありません。"},
-        {"export", {QStringLiteral("output")}, {}, 1, "出力する表の名前がありません。"},
-        {"delete", {}, {QStringLiteral("yes")}, 1, "削除するHDDの名前がありません。"},
+         QT_TRANSLATE_NOOP("CommandLine", "キーワードがありません。")},
+        {"export",
+         {QStringLiteral("output")},
+         {},
+         1,
+         QT_TRANSLATE_NOOP("CommandLine", "出力する表の名前がありません。")},
+        {"delete",
+         {},
+         {QStringLiteral("yes")},
+         1,
+         QT_TRANSLATE_NOOP("CommandLine", "削除するHDDの名前がありません。")},
     };
     return specs;
 }
@@ -71,7 +79,7 @@ const CommandSpec* findCommand(const QString& name) {
 }
 
 QString tableNotFound(const QString& name) {
-    return QStringLiteral("テーブル %1 が見つかりません。").arg(name);
+    return CommandLine::tr("テーブル %1 が見つかりません。").arg(name);
 }
 
 // The catalogue's own spelling of a table name (names compare without
@@ -110,7 +118,7 @@ int CommandLine::run(int argc, char** argv) {
 }
 
 QString CommandLine::helpText() {
-    return QStringLiteral(
+    return tr(
         "使い方:\n"
         "  Tobrel                      ウィンドウを開きます。\n"
         "  Tobrel scan --name 名前 (--folder フォルダー | --drive ルート) [--filter '*.*']\n"
@@ -138,8 +146,7 @@ QString CommandLine::helpText() {
 }
 
 int CommandLine::usageError(const QString& text) {
-    m_host->say(QStringLiteral("Tobrel: ") + text +
-                QStringLiteral("\n使い方は Tobrel --help で表示します。"));
+    m_host->say(QStringLiteral("Tobrel: ") + text + tr("\n使い方は Tobrel --help で表示します。"));
     return BadUsage;
 }
 
@@ -171,18 +178,18 @@ QString CommandLine::parse(const QStringList& args) {
                 else if (i + 1 < args.size())
                     m_args.values.insert(name, args.at(++i));
                 else
-                    return QStringLiteral("--%1 の値がありません。").arg(name);
+                    return tr("--%1 の値がありません。").arg(name);
             } else if (spec != nullptr && spec->flags.contains(name) && eq < 0) {
                 m_args.flags.append(name);
             } else {
-                return QStringLiteral("知らないオプションです: %1").arg(arg);
+                return tr("知らないオプションです: %1").arg(arg);
             }
         } else if (!onlyArguments && arg.size() > 1 && arg.startsWith(u'-')) {
-            return QStringLiteral("知らないオプションです: %1").arg(arg);
+            return tr("知らないオプションです: %1").arg(arg);
         } else if (spec == nullptr) {
             spec = findCommand(arg);
             if (spec == nullptr)
-                return QStringLiteral("知らないコマンドです: %1").arg(arg);
+                return tr("知らないコマンドです: %1").arg(arg);
             m_args.command = arg;
         } else {
             m_args.positional.append(arg);
@@ -191,12 +198,11 @@ QString CommandLine::parse(const QStringList& args) {
     if (m_args.help)
         return {};
     if (spec == nullptr)
-        return QStringLiteral("コマンドがありません。");
+        return tr("コマンドがありません。");
     if (m_args.positional.size() < spec->positional)
-        return QString::fromUtf8(spec->missing);
+        return tr(spec->missing);
     if (m_args.positional.size() > spec->positional)
-        return QStringLiteral("余分な引数があります: %1")
-            .arg(m_args.positional.at(spec->positional));
+        return tr("余分な引数があります: %1").arg(m_args.positional.at(spec->positional));
     return {};
 }
 
@@ -238,17 +244,15 @@ bool CommandLine::openCatalogue(bool create) {
     // window compacts it on exit.
     m_lock = std::make_unique<InstanceLock>(path);
     if (!m_lock->tryLock()) {
-        m_host->say(
-            m_lock->refusalText() +
-            QStringLiteral("\nウィンドウ（または別のコマンド）を終えてから実行してください。"));
+        m_host->say(m_lock->refusalText() +
+                    tr("\nウィンドウ（または別のコマンド）を終えてから実行してください。"));
         return false;
     }
     if (!m_lock->takeOverText().isEmpty())
         m_host->say(m_lock->takeOverText());
     const QString file = catalogueFileOf(path);
     if (!create && !QFileInfo::exists(file)) {
-        m_host->say(
-            QStringLiteral("カタログ %1 がありません。").arg(QDir::toNativeSeparators(path)));
+        m_host->say(tr("カタログ %1 がありません。").arg(QDir::toNativeSeparators(path)));
         return false;
     }
     m_catalog = std::make_unique<Catalog>();
@@ -260,8 +264,8 @@ bool CommandLine::openCatalogue(bool create) {
         m_host->say(m_catalog->lastError());
         return false;
     case Catalog::OpenResult::Failed:
-        m_host->say(QStringLiteral("%1 を開けません: %2")
-                        .arg(QDir::toNativeSeparators(path), m_catalog->lastError()));
+        m_host->say(
+            tr("%1 を開けません: %2").arg(QDir::toNativeSeparators(path), m_catalog->lastError()));
         return false;
     }
     // A wait for another program's lock on the file ends with Ctrl+C too.
@@ -298,23 +302,23 @@ int CommandLine::list() {
                    .toUtf8();
     }
     if (!print(out))
-        return failed(QStringLiteral("標準出力に書き込めませんでした。"));
+        return failed(tr("標準出力に書き込めませんでした。"));
     return Done;
 }
 
 int CommandLine::search() {
     const QString keyword = m_args.positional.value(0);
     if (keyword.isEmpty())
-        return usageError(QStringLiteral("キーワードが空です。"));
+        return usageError(tr("キーワードが空です。"));
     const QString disk = m_args.values.value(QStringLiteral("disk"));
     if (m_args.values.contains(QStringLiteral("disk")) && m_args.has(QStringLiteral("all")))
-        return usageError(QStringLiteral("--disk と --all は一緒に使えません。"));
+        return usageError(tr("--disk と --all は一緒に使えません。"));
     qint64 limit = -1;
     if (m_args.values.contains(QStringLiteral("limit"))) {
         bool ok = false;
         limit = m_args.values.value(QStringLiteral("limit")).toLongLong(&ok);
         if (!ok || limit < 0)
-            return usageError(QStringLiteral("--limit には 0 以上の整数を指定してください。"));
+            return usageError(tr("--limit には 0 以上の整数を指定してください。"));
     }
     if (!openCatalogue(false))
         return Failed;
@@ -338,7 +342,7 @@ int CommandLine::search() {
     QByteArray out;
     for (const QString& d : std::as_const(disks)) {
         if (m_host->cancelRequested())
-            return failed(QStringLiteral("検索がキャンセルされました"));
+            return failed(tr("検索がキャンセルされました"));
         const std::vector<qint64> keys = FileSearch::rowKeys(*m_catalog, d, keyword, byId);
         total += qint64(keys.size());
         if (keys.empty() || (limit >= 0 && shown >= limit))
@@ -356,12 +360,12 @@ int CommandLine::search() {
             out += encodeFileName(path.textValue(0)) + '\n';
             ++shown;
             if (out.size() >= (1 << 16) && !print(std::exchange(out, {})))
-                return failed(QStringLiteral("標準出力に書き込めませんでした。"));
+                return failed(tr("標準出力に書き込めませんでした。"));
         }
     }
-    out += QStringLiteral("合計 %1 件\n").arg(total).toUtf8();
+    out += tr("合計 %1 件\n").arg(total).toUtf8();
     if (!print(out))
-        return failed(QStringLiteral("標準出力に書き込めませんでした。"));
+        return failed(tr("標準出力に書き込めませんでした。"));
     return Done;
 }
 
@@ -369,7 +373,7 @@ int CommandLine::exportTable() {
     const QString name = m_args.positional.value(0);
     const QString output = m_args.values.value(QStringLiteral("output"));
     if (m_args.values.contains(QStringLiteral("output")) && output.isEmpty())
-        return usageError(QStringLiteral("--output のファイル名が空です。"));
+        return usageError(tr("--output のファイル名が空です。"));
     if (!openCatalogue(false))
         return Failed;
     const QString table = storedName(*m_catalog, name);
@@ -386,7 +390,7 @@ int CommandLine::exportTable() {
         } else {
             QFile out;
             if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
-                return failed(QStringLiteral("標準出力に書き込めません。"));
+                return failed(tr("標準出力に書き込めません。"));
             outcome = csv.toDevice({table, view}, out);
         }
     } catch (const CsvExportError& e) {
@@ -401,11 +405,11 @@ int CommandLine::deleteDisk() {
         return Failed;
     // Only disks are deleted here, as in the window's deletion list.
     if (isPlainIdentifier(name) && !isDiskTableName(name))
-        return failed(QStringLiteral("「%1」はHDDの表ではありません。").arg(name));
+        return failed(tr("「%1」はHDDの表ではありません。").arg(name));
     const QString table = storedName(*m_catalog, name);
     switch (DiskTables(*m_catalog, *m_host).drop(table.isEmpty() ? name : table)) {
     case DiskTables::DropResult::Dropped:
-        m_host->say(QStringLiteral("%1 を削除しました。").arg(table));
+        m_host->say(tr("%1 を削除しました。").arg(table));
         return Done;
     case DiskTables::DropResult::Missing:
     case DiskTables::DropResult::Cancelled:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@ class TerminalHost;
 // the same catalogue and with the same operations as the window. Exit codes:
 // 0 done, 1 failed (or cancelled, or refused), 2 bad usage.
 class CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
 public:
     enum Exit { Done = 0, Failed = 1, BadUsage = 2 };
 

@@ -52,9 +52,9 @@ int CommandLine::scan() {
     const QString drive = m_args.values.value(QStringLiteral("drive"));
     const bool append = m_args.has(QStringLiteral("append"));
     if (!m_args.values.contains(QStringLiteral("name")))
-        return usageError(QStringLiteral("--name でHDDの名前を指定してください。"));
+        return usageError(tr("--name でHDDの名前を指定してください。"));
     if (folder.isEmpty() == drive.isEmpty())
-        return usageError(QStringLiteral("--folder か --drive のどちらか一つを指定してください。"));
+        return usageError(tr("--folder か --drive のどちらか一つを指定してください。"));
     // The name is checked before anything is opened or walked, with the
     // set-up window's messages.
     if (const QString why = DiskNameCheck::problem(name); !why.isEmpty())
@@ -66,8 +66,7 @@ int CommandLine::scan() {
         choices.registMode = 1;
         choices.path = absoluteFolder(folder);
         if (!isFolder(choices.path))
-            return failed(
-                QStringLiteral("フォルダー %1 がありません。").arg(displayFileName(folder)));
+            return failed(tr("フォルダー %1 がありません。").arg(displayFileName(folder)));
     } else {
         choices.registMode = 0;
         choices.driveName = ScanRun::withSlash(drive);
@@ -76,7 +75,7 @@ int CommandLine::scan() {
             return v.root == choices.driveName && v.driveType.has_value();
         });
         if (!walkable)
-            return failed(QStringLiteral("%1 はマウントされたボリュームのルートではありません。")
+            return failed(tr("%1 はマウントされたボリュームのルートではありません。")
                               .arg(displayFileName(drive)));
     }
 
@@ -86,7 +85,7 @@ int CommandLine::scan() {
     TerminalHost& host = *m_host;
     DiskNameCheck check(catalog, host);
     if (append && check.existingTable(name).isEmpty())
-        return failed(QStringLiteral("テーブル %1 が見つかりません。").arg(name));
+        return failed(tr("テーブル %1 が見つかりません。").arg(name));
     bool replaceAgreed = false;
     if (!check.accept(name, append, replaceAgreed))
         return Failed;
@@ -105,7 +104,7 @@ int CommandLine::scan() {
     const bool cancelled = host.cancelRequested();
     run.finish();
     for (const UnreadableFolder& f : files.UnreadableFolders())
-        host.say(QStringLiteral("  %1（%2）").arg(displayFileName(f.path), f.reason));
+        host.say(tr("  %1（%2）").arg(displayFileName(f.path), f.reason));
     if (!walked || cancelled)
         return Failed;
 
@@ -142,13 +141,13 @@ int CommandLine::scan() {
     // here it is built before the command ends, so the next search finds it.
     const QString disk = check.existingTable(name);
     try {
-        host.say(QStringLiteral("検索用の索引を作成中..."));
+        host.say(tr("検索用の索引を作成中..."));
         if (!SearchIndex(catalog).build(disk, host.cancelFlag())) {
-            host.say(QStringLiteral("索引の作成を中断しました。次の検索で作り直します。"));
+            host.say(tr("索引の作成を中断しました。次の検索で作り直します。"));
             return Failed;
         }
     } catch (const DbError& e) {
-        host.say(QStringLiteral("索引を作れませんでした。次の検索で作り直します。\n") + e.text());
+        host.say(tr("索引を作れませんでした。次の検索で作り直します。\n") + e.text());
     }
     return outcome == Registration::Outcome::Finished ? Done : Failed;
 }

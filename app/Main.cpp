@@ -90,28 +90,25 @@ void TMainForm::buildLayout() {
     OperationPanel->setObjectName(QStringLiteral("OperationPanel"));
     OperationPanel->setFixedHeight(88);
     auto* opLayout = new QHBoxLayout(OperationPanel);
-    auto* opCaption = new QLabel(QStringLiteral("Operation"), OperationPanel);
+    auto* opCaption = new QLabel(tr("Operation"), OperationPanel);
     opCaption->setObjectName(QStringLiteral("OperationCaption"));
     btnDispDock = new QToolButton(OperationPanel);
     btnDispDock->setObjectName(QStringLiteral("btnDispDock"));
-    btnDispDock->setText(QStringLiteral("Dockingフォームの表示"));
+    btnDispDock->setText(tr("Dockingフォームの表示"));
     btnDispDock->setPopupMode(QToolButton::InstantPopup);
     btnDispDock->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnDispDock->setMinimumHeight(40);
     DispDockMenu = new QMenu(btnDispDock);
     DispDockMenu->setObjectName(QStringLiteral("DispDockMenu"));
-    DispDockMenu->addAction(QStringLiteral("自動登録表示"), this, &TMainForm::DispAutoRegClick);
-    DispDockMenu->addAction(QStringLiteral("検索表示"), this, &TMainForm::DispSearchClick);
-    DispDockMenu->addAction(QStringLiteral("テーブル切り替え表示"), this,
-                            &TMainForm::DispTableChangeClick);
-    DispDockMenu->addAction(QStringLiteral("テーブル削除表示"), this,
-                            &TMainForm::DispDeltableClick);
-    DispDockMenu->addAction(QStringLiteral("フォルダー分析表示"), this,
-                            &TMainForm::DispFolderAnalClick);
+    DispDockMenu->addAction(tr("自動登録表示"), this, &TMainForm::DispAutoRegClick);
+    DispDockMenu->addAction(tr("検索表示"), this, &TMainForm::DispSearchClick);
+    DispDockMenu->addAction(tr("テーブル切り替え表示"), this, &TMainForm::DispTableChangeClick);
+    DispDockMenu->addAction(tr("テーブル削除表示"), this, &TMainForm::DispDeltableClick);
+    DispDockMenu->addAction(tr("フォルダー分析表示"), this, &TMainForm::DispFolderAnalClick);
     btnDispDock->setMenu(DispDockMenu);
-    btnquit = new QPushButton(QStringLiteral("終了"), OperationPanel);
+    btnquit = new QPushButton(tr("終了"), OperationPanel);
     btnquit->setObjectName(QStringLiteral("btnquit"));
-    btnquit->setToolTip(QStringLiteral("Quit"));
+    btnquit->setToolTip(tr("Quit"));
     btnquit->setMinimumHeight(40);
     connect(btnquit, &QPushButton::clicked, this, &TMainForm::btnquitClick);
     opLayout->addWidget(opCaption);
@@ -125,7 +122,7 @@ void TMainForm::buildLayout() {
     AdvOfficePager1->setObjectName(QStringLiteral("AdvOfficePager1"));
     AdvOfficePager12 = new QWidget(AdvOfficePager1);
     AdvOfficePager12->setObjectName(QStringLiteral("AdvOfficePager12"));
-    AdvOfficePager12->setWindowTitle(QStringLiteral("検出経過"));
+    AdvOfficePager12->setWindowTitle(tr("検出経過"));
     auto* pageLayout = new QVBoxLayout(AdvOfficePager12);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     m_detection = new DetectionList(this);
@@ -136,7 +133,7 @@ void TMainForm::buildLayout() {
     ListBox1->setLayoutMode(QListView::Batched);
     ListBox1->setBatchSize(50000);
     ListBox1->setModel(m_detection);
-    ListBox1->setAccessibleName(QStringLiteral("検出経過"));
+    ListBox1->setAccessibleName(tr("検出経過"));
     pageLayout->addWidget(ListBox1);
     AdvOfficePager1->addTab(AdvOfficePager12, AdvOfficePager12->windowTitle());
     outer->addWidget(AdvOfficePager1, 1);
@@ -170,10 +167,10 @@ void TMainForm::buildLayout() {
     StatusPanel2 = new PanelLabel(130, 80, this);
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
     // Named for assistive technology; the labels' names carry their texts too.
-    showLabelValue(StatusPanel0, QString::fromUtf8(StatusNames[0]), QString());
-    showLabelValue(StatusPanel1Text, QString::fromUtf8(StatusNames[1]), QString());
-    showLabelValue(StatusPanel2, QString::fromUtf8(StatusNames[2]), QString());
-    StatusPanel1Progress->setAccessibleName(QString::fromUtf8(StatusNames[1]));
+    showLabelValue(StatusPanel0, tr(StatusNames[0]), QString());
+    showLabelValue(StatusPanel1Text, tr(StatusNames[1]), QString());
+    showLabelValue(StatusPanel2, tr(StatusNames[2]), QString());
+    StatusPanel1Progress->setAccessibleName(tr(StatusNames[1]));
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addPermanentWidget(StatusPanel0);
     statusBar()->addPermanentWidget(StatusPanel1);
@@ -292,7 +289,15 @@ QString TMainForm::currentDockTab() const {
 
 void TMainForm::SetDockTab(const QString& TName) {
     for (QDockWidget* d : std::as_const(m_docks)) {
-        if (d->windowTitle() == TName) {
+        // Callers name a tab by its caption as shown or by the Japanese one
+        // the tool window's class translates into it.
+        const auto* scroller = qobject_cast<const QScrollArea*>(d->widget());
+        const QWidget* tool = scroller != nullptr ? scroller->widget() : nullptr;
+        const QByteArray key = TName.toUtf8();
+        if (d->windowTitle() == TName ||
+            (tool != nullptr &&
+             d->windowTitle() ==
+                 QCoreApplication::translate(tool->metaObject()->className(), key.constData()))) {
             d->show();
             d->raise();
         }
@@ -393,13 +398,13 @@ QWidget* TMainForm::statusPanel(int panel) const {
 void TMainForm::setStatusText(int panel, const QString& text) {
     switch (panel) {
     case 0:
-        showLabelValue(StatusPanel0, QString::fromUtf8(StatusNames[0]), text);
+        showLabelValue(StatusPanel0, tr(StatusNames[0]), text);
         break;
     case 1:
-        showLabelValue(StatusPanel1Text, QString::fromUtf8(StatusNames[1]), text);
+        showLabelValue(StatusPanel1Text, tr(StatusNames[1]), text);
         break;
     default:
-        showLabelValue(StatusPanel2, QString::fromUtf8(StatusNames[2]), text);
+        showLabelValue(StatusPanel2, tr(StatusNames[2]), text);
         break;
     }
 }
@@ -449,8 +454,8 @@ bool TMainForm::confirm(const QString& text) {
 bool TMainForm::question(const QString& text) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tobrel"), text,
                     QMessageBox::Yes | QMessageBox::No, this);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
+    box.button(QMessageBox::Yes)->setText(tr("はい"));
+    box.button(QMessageBox::No)->setText(tr("いいえ"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     box.exec();
@@ -515,13 +520,13 @@ bool TMainForm::refuseWhileOtherRuns(const QWidget* asker) {
     const bool analysing = folder != nullptr && folder != asker && m_forms.frmFolderAnal->isBusy();
     if (!registering && !analysing && !operationRunning())
         return false;
-    information(QString::fromUtf8(OtherOperationRunning));
+    information(tr(OtherOperationRunning));
     return true;
 }
 
 void TMainForm::guardWrite(const std::function<void()>& write) {
     if (operationRunning()) {
-        information(QString::fromUtf8(OtherOperationRunning));
+        information(tr(OtherOperationRunning));
         return;
     }
     guard(write);
@@ -539,7 +544,7 @@ void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& j
         // A Cancel meant for this operation does not stop the next one, and
         // a wait it reported is over.
         clearCancel();
-        if (statusText(2) == QString::fromUtf8(WaitingForCatalogue))
+        if (statusText(2) == tr(WaitingForCatalogue))
             setStatusText(2, QString());
         // A table it replaced was renamed aside, to be dropped without holding anyone up.
         sweepDiscardedTables();
@@ -550,7 +555,7 @@ void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& j
         // the window says so, and Cancel ends the wait.
         catalog.setBusyCallback([&host](int attempt) {
             if (attempt == 0)
-                host.setStatusText(2, QString::fromUtf8(WaitingForCatalogue));
+                host.setStatusText(2, tr(WaitingForCatalogue));
             return !host.cancelRequested();
         });
         const Catalog::OpenResult opened = catalog.open(path);

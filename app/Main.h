@@ -163,9 +163,10 @@ public:
     // of an operation it may run beside.
     void readOnWorker(const std::function<void(Catalog&)>& job) override;
     static constexpr auto OtherOperationRunning =
-        "他の処理を実行中です。終わってから操作してください。";
+        QT_TRANSLATE_NOOP("TMainForm", "他の処理を実行中です。終わってから操作してください。");
     // Status panel 2 while an operation waits for another program's lock.
-    static constexpr auto WaitingForCatalogue = "カタログの解放待ち…";
+    static constexpr auto WaitingForCatalogue =
+        QT_TRANSLATE_NOOP("TMainForm", "カタログの解放待ち…");
     void showError(const std::exception& error) override;
 
     // --- tables and pages --------------------------------------------------
@@ -250,7 +251,9 @@ public:
 
     // What assistive technology calls the status panels (panel 1 and the
     // progress bar in its place share a name).
-    static constexpr const char* StatusNames[3] = {"状態", "進行状況", "補足"};
+    static constexpr const char* StatusNames[3] = {QT_TRANSLATE_NOOP("TMainForm", "状態"),
+                                                   QT_TRANSLATE_NOOP("TMainForm", "進行状況"),
+                                                   QT_TRANSLATE_NOOP("TMainForm", "補足")};
 
 Q_SIGNALS:
     // The splash screen's progress during start-up (30, 50, 100).

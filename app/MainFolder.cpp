@@ -309,11 +309,15 @@ void TMainForm::QXModelReg(const QString& HDD, bool flag, const CandidateList& L
     }
     if (written < entries.size()) {
         clearCancel();
-        information(QString::fromUtf8(ModelDetection::RegistrationCancelMessage));
-        setStatusText(0, QString::fromUtf8(ModelDetection::RegistrationCancelStatus));
+        information(QCoreApplication::translate("ModelDetection",
+                                                ModelDetection::RegistrationCancelMessage));
+        setStatusText(0, QCoreApplication::translate("ModelDetection",
+                                                     ModelDetection::RegistrationCancelStatus));
     } else {
-        information(QString::fromUtf8(ModelDetection::RegisteredMessage));
-        setStatusText(0, QString::fromUtf8(ModelDetection::RegisteredStatus));
+        information(
+            QCoreApplication::translate("ModelDetection", ModelDetection::RegisteredMessage));
+        setStatusText(
+            0, QCoreApplication::translate("ModelDetection", ModelDetection::RegisteredStatus));
     }
     SetDockTab(SwitchTab);
 }

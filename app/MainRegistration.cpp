@@ -30,9 +30,10 @@
 namespace {
 const QString SetupTab = QStringLiteral("自動登録");
 constexpr int ListRetryMs = 2000;
-constexpr auto ListsNotRefreshed =
+constexpr auto ListsNotRefreshed = QT_TRANSLATE_NOOP(
+    "TMainForm",
     "登録したレコードは書き込まれていますが、ディスクの一覧を今は読み直せませんでした。"
-    "一覧は読めるようになりしだい更新します。";
+    "一覧は読めるようになりしだい更新します。");
 } // namespace
 
 ScanChoices TMainForm::registeredChoices() const {
@@ -222,7 +223,7 @@ void TMainForm::RegistHDDSQL() {
         }
     });
     if (!listsRead)
-        warning(QString::fromUtf8(ListsNotRefreshed) + u'\n' + m_listError);
+        warning(tr(ListsNotRefreshed) + u'\n' + m_listError);
     // After the end message: the index is built while the window is in use.
     if (m_regTableReady)
         requestSearchIndex({name});

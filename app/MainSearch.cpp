@@ -18,7 +18,7 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
     // A disk dropped by another program: say so before the browser lets go
     // of what it shows.
     if (!ADOConnection1.hasTable(HDD))
-        throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(HDD));
+        throw DbError(tr("テーブル %1 が見つかりません。").arg(HDD));
     // The rows are found on a worker thread; the browser then opens on them.
     const bool byId = ADOTable1->sortById();
     std::vector<qint64> keys;

@@ -56,8 +56,7 @@ void TMainForm::FormShow() {
         setStatusText(0, m_options.startupNotice);
     // Which file is the catalogue (it may be in the user's data folder), on
     // the status bar where no status text is overwritten.
-    const QString catalogueText =
-        QStringLiteral("カタログ: ") + QDir::toNativeSeparators(databasePath());
+    const QString catalogueText = tr("カタログ: ") + QDir::toNativeSeparators(databasePath());
     statusBar()->setToolTip(catalogueText);
     statusBar()->setAccessibleDescription(catalogueText);
 
@@ -77,7 +76,7 @@ void TMainForm::FormShow() {
         throw DbError(ADOConnection1.lastError());
     case Catalog::OpenResult::Failed:
         throw DbError(
-            QStringLiteral("%1 を開けません: %2")
+            tr("%1 を開けません: %2")
                 .arg(QDir::toNativeSeparators(databasePath()), ADOConnection1.lastError()));
     }
     m_catalogReady = true;
@@ -146,7 +145,7 @@ void TMainForm::FormClose() {
         // On a worker thread, so the window repaints and says what it does;
         // nothing in it can be used meanwhile.
         setEnabled(false);
-        setStatusText(0, QStringLiteral(" カタログを最適化しています..... "));
+        setStatusText(0, tr(" カタログを最適化しています..... "));
         const QString path = databasePath();
         const QString temporary = temporaryPath();
         runOnWorkerThread([&] {
@@ -158,8 +157,8 @@ void TMainForm::FormClose() {
     } catch (const DbError& e) {
         // The catalogue is untouched; the program still closes, or a
         // catalogue in a read-only folder could never be closed.
-        showError(DbError(QStringLiteral("カタログのコンパクト化に失敗しました。"
-                                         "カタログは元のまま残っています。\n%1")
+        showError(DbError(tr("カタログのコンパクト化に失敗しました。"
+                             "カタログは元のまま残っています。\n%1")
                               .arg(e.text())));
     } catch (const std::exception& e) {
         showError(e);

@@ -38,7 +38,7 @@ void TMainForm::TableChange(const QString& HDD) {
         ADOConnection1.ensureConnected();
         // A disk dropped by another program: the browser keeps what it shows.
         if (!ADOConnection1.hasTable(HDD))
-            throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(HDD));
+            throw DbError(tr("テーブル %1 が見つかりません。").arg(HDD));
         // Ordered by ID before the keys are read: the table is read once, on a worker.
         if (!openBrowserDataset(HDD, [](TableDataset& disk) { disk.setSortById(true); }))
             return;

@@ -119,12 +119,12 @@ void TerminalHost::warning(const QString& text) {
 
 bool TerminalHost::ask(const QString& text) {
     if (m_assumeYes) {
-        say(text + QStringLiteral(" → はい（--yes）"));
+        say(text + tr(" → はい（--yes）"));
         return true;
     }
     if (::isatty(STDIN_FILENO) != 1 || !m_tty) {
-        say(text + QStringLiteral("\n確かめられないので「いいえ」としました。"
-                                  "進めるには --yes を付けてください。"));
+        say(text + tr("\n確かめられないので「いいえ」としました。"
+                      "進めるには --yes を付けてください。"));
         return false;
     }
     writeErr((m_lineShown ? QByteArray("\r\033[K") : QByteArray()) +

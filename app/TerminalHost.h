@@ -2,6 +2,7 @@
 
 #include "ops/OperationHost.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <atomic>
@@ -15,6 +16,8 @@
 // stops where the window's Cancel would stop it; a second one ends the
 // program at once.
 class TerminalHost : public OperationHost {
+    Q_DECLARE_TR_FUNCTIONS(TerminalHost)
+
 public:
     TerminalHost();
     ~TerminalHost() override;

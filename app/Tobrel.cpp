@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         app.setApplicationName(QStringLiteral("Tobrel"));
         app.setApplicationVersion(QStringLiteral(TOBREL_VERSION));
+        installTranslations(app, QLocale());
         return CommandLine::run(argc, argv);
     }
     QApplication app(argc, argv);

@@ -6,16 +6,18 @@
 #include <QTranslator>
 
 QTranslator* installTranslations(QCoreApplication& app, const QLocale& locale) {
-    // The window's own texts are Japanese: Qt's must match them, also under
-    // the C locale a service or a test runs in.
-    if (locale.language() == QLocale::English)
-        return nullptr;
-    auto* qt = new QTranslator(&app);
-    if (!qt->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete qt;
+    auto* translator = new QTranslator(&app);
+    const bool loaded = locale.language() == QLocale::English
+                            ? translator->load(QStringLiteral(":/i18n/tobrel_en.qm"))
+                            // The window's own texts are Japanese: Qt's must match them,
+                            // also under the C locale.
+                            : translator->load(QLocale(QLocale::Japanese, QLocale::Japan),
+                                               QStringLiteral("qtbase"), QStringLiteral("_"),
+                                               QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (!loaded) {
+        delete translator;
         return nullptr;
     }
-    QCoreApplication::installTranslator(qt);
-    return qt;
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }

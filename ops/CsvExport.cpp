@@ -21,7 +21,8 @@
 namespace {
 
 constexpr qsizetype FlushBytes = qsizetype(1) << 20;
-const QString CancelText = QStringLiteral(" CSV出力中断：... Errusped Time(sec) = ");
+constexpr auto CancelText =
+    QT_TRANSLATE_NOOP("CsvExport", " CSV出力中断：... Errusped Time(sec) = ");
 
 QString quoted(const QString& name) {
     QString q = name;
@@ -114,18 +115,17 @@ QByteArray CsvExport::pathBytes(const QString& storedPath) {
 QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
                                    const TableDataset::View& view) {
     if (!isPlainIdentifier(table))
-        throw DbError(QStringLiteral("テーブル名 \"%1\" は使えません。").arg(table));
+        throw DbError(tr("テーブル名 \"%1\" は使えません。").arg(table));
     const QStringList columns = catalog.columnNames(table);
     if (columns.isEmpty())
-        throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(table));
+        throw DbError(tr("テーブル %1 が見つかりません。").arg(table));
     QString sql = QStringLiteral("SELECT * FROM ") + quoted(table);
     // The dataset's own rules: a filter without a column filters nothing; a
     // column the table lacks is an error.
     if (view.filtered && !view.filterColumn.isEmpty()) {
         const int filter = columnIndex(columns, view.filterColumn);
         if (filter < 0)
-            throw DbError(
-                QStringLiteral("列 %1 がテーブル %2 にありません。").arg(view.filterColumn, table));
+            throw DbError(tr("列 %1 がテーブル %2 にありません。").arg(view.filterColumn, table));
         sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'").arg(quoted(columns.at(filter)));
     }
     // The dataset orders by ID's integer value (NULL first), ties and
@@ -152,7 +152,7 @@ QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
 void CsvExport::stopped() {
     m_host.setProgress(0);
     m_host.setProgressMode(false);
-    m_host.setStatusText(0, CancelText + m_status.clock().secondsText());
+    m_host.setStatusText(0, tr(CancelText) + m_status.clock().secondsText());
 }
 
 bool CsvExport::write(const Source& source, const Flush& flush) {
@@ -162,7 +162,7 @@ bool CsvExport::write(const Source& source, const Flush& flush) {
     const bool filtered = sql.contains(QLatin1String("?1"));
     const QString pattern = TableDataset::likePattern(source.view.filterPattern);
 
-    m_status.start(QStringLiteral("CSV出力中...."));
+    m_status.start(tr("CSV出力中...."));
     // The progress bar: the share of the rows written, counted on the ID
     // index. A filter's count would cost a pass of its own, so a filtered
     // export goes by how far through the table's row numbers it is.
@@ -251,14 +251,13 @@ CsvExport::Outcome CsvExport::toFile(const Source& source, const QString& path) 
     bool finished = false;
     try {
         if (!file.open(QIODevice::WriteOnly)) {
-            throw CsvExportError(
-                QStringLiteral("CSVファイル %1 を作れません。"
-                               "フォルダーに書き込めるか確かめてください。\n（%2）")
-                    .arg(shown, file.errorString()));
+            throw CsvExportError(tr("CSVファイル %1 を作れません。"
+                                    "フォルダーに書き込めるか確かめてください。\n（%2）")
+                                     .arg(shown, file.errorString()));
         }
         const auto failed = [&] {
-            return CsvExportError(QStringLiteral("CSVファイル %1 に書き込めませんでした。"
-                                                 "ディスクの空きを確かめてください。\n（%2）")
+            return CsvExportError(tr("CSVファイル %1 に書き込めませんでした。"
+                                     "ディスクの空きを確かめてください。\n（%2）")
                                       .arg(shown, file.errorString()));
         };
         finished = write(source, [&](const char* bytes, qint64 size) {
@@ -274,11 +273,11 @@ CsvExport::Outcome CsvExport::toFile(const Source& source, const QString& path) 
     }
     if (!finished) {
         file.cancelWriting();
-        m_status.cancelled(CancelText, QStringLiteral("CSV出力がキャンセルされました"));
+        m_status.cancelled(tr(CancelText), tr("CSV出力がキャンセルされました"));
         return Outcome::Cancelled;
     }
-    m_status.finished(QStringLiteral(" CSV出力終了：... Errusped Time(sec) = "),
-                      QStringLiteral("CSV出力が終了しました（%1件）").arg(m_rows));
+    m_status.finished(tr(" CSV出力終了：... Errusped Time(sec) = "),
+                      tr("CSV出力が終了しました（%1件）").arg(m_rows));
     return Outcome::Finished;
 }
 
@@ -287,7 +286,7 @@ CsvExport::Outcome CsvExport::toDevice(const Source& source, QIODevice& device) 
     try {
         const auto failed = [&] {
             return CsvExportError(
-                QStringLiteral("CSVを書き出せませんでした。\n（%1）").arg(device.errorString()));
+                tr("CSVを書き出せませんでした。\n（%1）").arg(device.errorString()));
         };
         finished = write(source, [&](const char* bytes, qint64 size) {
             if (device.write(bytes, size) != size)
@@ -301,10 +300,10 @@ CsvExport::Outcome CsvExport::toDevice(const Source& source, QIODevice& device) 
         throw;
     }
     if (!finished) {
-        m_status.cancelled(CancelText, QStringLiteral("CSV出力がキャンセルされました"));
+        m_status.cancelled(tr(CancelText), tr("CSV出力がキャンセルされました"));
         return Outcome::Cancelled;
     }
-    m_status.finished(QStringLiteral(" CSV出力終了：... Errusped Time(sec) = "),
-                      QStringLiteral("CSV出力が終了しました（%1件）").arg(m_rows));
+    m_status.finished(tr(" CSV出力終了：... Errusped Time(sec) = "),
+                      tr("CSV出力が終了しました（%1件）").arg(m_rows));
     return Outcome::Finished;
 }

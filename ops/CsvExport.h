@@ -3,6 +3,7 @@
 #include "db/TableDataset.h"
 #include "ops/OperationStatus.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,8 @@ private:
 // export can run on a worker's catalogue. Progress and Cancel follow the
 // long-operation conventions of the host.
 class CsvExport {
+    Q_DECLARE_TR_FUNCTIONS(CsvExport)
+
 public:
     enum class Outcome { Finished, Cancelled };
 

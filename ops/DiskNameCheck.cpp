@@ -11,19 +11,19 @@ namespace {
 // How a refused character is named to the user: blanks cannot be seen.
 QString describe(const QString& c) {
     if (c == QStringLiteral(" "))
-        return QStringLiteral("空白");
+        return DiskNameCheck::tr("空白");
     if (c == QStringLiteral("\u3000"))
-        return QStringLiteral("全角空白");
+        return DiskNameCheck::tr("全角空白");
     if (c == QStringLiteral("\t"))
-        return QStringLiteral("タブ");
+        return DiskNameCheck::tr("タブ");
     const QChar first = c.at(0);
     if (c.size() == 1 &&
         (first.category() == QChar::Other_Control || first.category() == QChar::Other_Format ||
          first.isSpace() || first.isSurrogate())) {
-        return QStringLiteral("見えない文字（U+%1）")
+        return DiskNameCheck::tr("見えない文字（U+%1）")
             .arg(QString::number(first.unicode(), 16).toUpper().rightJustified(4, u'0'));
     }
-    return QStringLiteral("「%1」").arg(c);
+    return DiskNameCheck::tr("「%1」").arg(c);
 }
 
 QStringList characters(const QString& text) {
@@ -54,33 +54,32 @@ QString DiskNameCheck::problem(const QString& name) {
     case IdentifierFault::None:
         break;
     case IdentifierFault::Empty:
-        return QStringLiteral("HDDの名前を入力してください。");
+        return tr("HDDの名前を入力してください。");
     case IdentifierFault::BadCharacter: {
         QStringList named;
         for (const QString& c : characters(bad))
             named.append(describe(c));
-        return QStringLiteral("HDDの名前に使えない文字があります：") +
-               named.join(QStringLiteral("、"));
+        return tr("HDDの名前に使えない文字があります：") + named.join(tr("、"));
     }
     case IdentifierFault::LeadingDigit:
-        return QStringLiteral("数字で始まる名前は使えません");
+        return tr("数字で始まる名前は使えません");
     case IdentifierFault::TooLong:
-        return QStringLiteral("HDDの名前が長すぎます：%1文字（%2文字まで）")
+        return tr("HDDの名前が長すぎます：%1文字（%2文字まで）")
             .arg(name.toUcs4().size())
             .arg(MaxTableNameLength);
     case IdentifierFault::Keyword:
-        return QStringLiteral("SQLの予約語は使えません");
+        return tr("SQLの予約語は使えません");
     case IdentifierFault::EngineReserved:
-        return QStringLiteral("「sqlite_」で始まる名前は使えません（データベースが使う名前です）");
+        return tr("「sqlite_」で始まる名前は使えません（データベースが使う名前です）");
     }
     const QString word = markerWordIn(name);
     if (word.isEmpty())
         return {};
-    const QString kind = word == QLatin1String("Folders") ? QStringLiteral("フォルダー分析の表")
-                         : word == QLatin1String("Model") ? QStringLiteral("機種の表")
-                                                          : QStringLiteral("全HDD検索の結果の表");
-    return QStringLiteral("「%1」を含む名前は使えません（大文字・小文字を問いません）："
-                          "%2の名前に使う語なので、HDDの表と区別できません")
+    const QString kind = word == QLatin1String("Folders") ? tr("フォルダー分析の表")
+                         : word == QLatin1String("Model") ? tr("機種の表")
+                                                          : tr("全HDD検索の結果の表");
+    return tr("「%1」を含む名前は使えません（大文字・小文字を問いません）："
+              "%2の名前に使う語なので、HDDの表と区別できません")
         .arg(word, kind);
 }
 
@@ -93,7 +92,7 @@ QString DiskNameCheck::existingTable(const QString& name) {
 }
 
 bool DiskNameCheck::confirmReplace(const QString& existing) {
-    return m_host.question(QString::fromUtf8(ReplaceQuestion).arg(existing));
+    return m_host.question(tr(ReplaceQuestion).arg(existing));
 }
 
 bool DiskNameCheck::accept(const QString& name, bool append, bool& replaceAgreed) {

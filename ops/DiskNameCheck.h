@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 class Catalog;
@@ -12,6 +13,8 @@ class OperationHost;
 // refused with the reason; a new registration over an existing disk asks
 // first.
 class DiskNameCheck {
+    Q_DECLARE_TR_FUNCTIONS(DiskNameCheck)
+
 public:
     DiskNameCheck(Catalog& catalog, OperationHost& host) : m_catalog(catalog), m_host(host) {}
 
@@ -34,7 +37,8 @@ public:
     // Asks whether the disk may be replaced; いいえ is the default.
     [[nodiscard]] bool confirmReplace(const QString& existing);
 
-    static constexpr auto ReplaceQuestion = "「%1」は既に登録されています。置き換えますか？";
+    static constexpr auto ReplaceQuestion =
+        QT_TRANSLATE_NOOP("DiskNameCheck", "「%1」は既に登録されています。置き換えますか？");
 
 private:
     Catalog& m_catalog;

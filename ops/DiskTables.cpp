@@ -14,23 +14,23 @@ DiskTables::DropResult DiskTables::drop(const QString& HDD,
     try {
         present = m_catalog.hasTable(HDD);
     } catch (const DbError&) {
-        m_host.warning(QString::fromUtf8(FailureText));
+        m_host.warning(tr(FailureText));
         return DropResult::Failed;
     }
     if (!present) {
         if (beforeDrop)
             beforeDrop();
         DiskFactsTable(m_catalog).forget(HDD);
-        m_host.information(HDD + QString::fromUtf8(MissingText));
+        m_host.information(HDD + tr(MissingText));
         return DropResult::Missing;
     }
     // Asked before the transaction begins: no lock is held while the box is open.
-    if (!m_host.confirm(HDD + QString::fromUtf8(ConfirmText)))
+    if (!m_host.confirm(HDD + tr(ConfirmText)))
         return DropResult::Cancelled;
     // The name goes into the statement unquoted: anything but a plain
     // identifier (a table made by another program) is refused.
     if (!isPlainIdentifier(HDD)) {
-        m_host.warning(QString::fromUtf8(FailureText));
+        m_host.warning(tr(FailureText));
         return DropResult::Failed;
     }
     if (beforeDrop)
@@ -44,7 +44,7 @@ DiskTables::DropResult DiskTables::drop(const QString& HDD,
         DiskFactsTable(m_catalog).forget(HDD);
         return DropResult::Dropped;
     } catch (const DbError&) {
-        m_host.warning(QString::fromUtf8(FailureText));
+        m_host.warning(tr(FailureText));
         return DropResult::Failed;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -9,6 +10,8 @@ class OperationHost;
 
 // Dropping a disk table at the user's request.
 class DiskTables {
+    Q_DECLARE_TR_FUNCTIONS(DiskTables)
+
 public:
     enum class DropResult {
         Dropped,   // the table is gone
@@ -24,9 +27,12 @@ public:
     // caller can let go of datasets reading it.
     [[nodiscard]] DropResult drop(const QString& HDD, const std::function<void()>& beforeDrop = {});
 
-    static constexpr auto ConfirmText = "を削除します。よろしいですか？";
-    static constexpr auto MissingText = " は、テーブルリストにありません。";
-    static constexpr auto FailureText = "テーブルの削除に失敗しました．";
+    static constexpr auto ConfirmText =
+        QT_TRANSLATE_NOOP("DiskTables", "を削除します。よろしいですか？");
+    static constexpr auto MissingText =
+        QT_TRANSLATE_NOOP("DiskTables", " は、テーブルリストにありません。");
+    static constexpr auto FailureText =
+        QT_TRANSLATE_NOOP("DiskTables", "テーブルの削除に失敗しました．");
 
 private:
     Catalog& m_catalog;

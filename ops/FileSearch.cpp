@@ -61,7 +61,7 @@ std::vector<qint64> FileSearch::rowKeys(Catalog& catalog, const QString& table,
 
 int FileSearch::copyMatches(const QString& table, const QString& keyword, int& fid) {
     if (!isPlainIdentifier(table) || !m_catalog.hasTable(table))
-        throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(table));
+        throw DbError(tr("テーブル %1 が見つかりません。").arg(table));
     const QString target = QString::fromLatin1(AllHDDSearchTable);
     QString candidates;
     if (SearchIndex::servesKeyword(keyword)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,8 @@ class TableDataset;
 // as a substring of Path, ASCII letter case ignored; every character of it,
 // '*', '%', '_' and '?' included, stands for itself.
 class FileSearch {
+    Q_DECLARE_TR_FUNCTIONS(FileSearch)
+
 public:
     explicit FileSearch(Catalog& catalog) : m_catalog(catalog) {}
 

@@ -119,7 +119,7 @@ void FolderAnalysis::setDockTab() {
 }
 
 void FolderAnalysis::cancelReading() {
-    m_host.information(tr8(ReadCancelMessage));
+    m_host.information(tr(ReadCancelMessage));
     m_host.clearCancel();
     m_host.setProgressMode(false);
     setDockTab();
@@ -127,18 +127,18 @@ void FolderAnalysis::cancelReading() {
 
 FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
     if (!isPlainIdentifier(HDD))
-        throw DbError(QStringLiteral("テーブル名 \"%1\" は使えません。").arg(HDD));
+        throw DbError(tr("テーブル名 \"%1\" は使えません。").arg(HDD));
     m_host.information(HDD);
 
     const qint64 total =
         m_catalog.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(HDD)).toLongLong();
     if (total == 0) {
-        m_host.information(tr8(NoRecordsMessage));
+        m_host.information(tr(NoRecordsMessage));
         return Outcome::NoRecords;
     }
 
     m_host.clearCancel();
-    m_host.setStatusText(0, tr8(Step1Text));
+    m_host.setStatusText(0, tr(Step1Text));
     m_host.setProgressMode(true);
     m_host.setProgress(0);
     clearPaths();
@@ -159,7 +159,7 @@ FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
         m_host.setProgress(0);
         m_host.setProgressMode(false);
         m_host.setStatusText(0, QString());
-        m_host.information(tr8(NoRecordsMessage));
+        m_host.information(tr(NoRecordsMessage));
         return Outcome::NoRecords;
     }
     if (RegistFolder2(m_maxPieces - 1, accepted, HDD))
@@ -170,8 +170,7 @@ FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
     m_host.setProgress(0);
     m_host.setProgressMode(false);
     m_host.setStatusText(1, QString());
-    m_host.setStatusText(0, QStringLiteral(" 登録終了：... Errusped Time(sec) = ") +
-                                initT.secondsText());
+    m_host.setStatusText(0, tr(" 登録終了：... Errusped Time(sec) = ") + initT.secondsText());
     if (m_hooks.activatePage)
         m_hooks.activatePage(HDD + QStringLiteral("Folders"));
     setDockTab();
@@ -356,7 +355,7 @@ void FolderAnalysis::accept(const QList<QStringView>& p, qsizetype pathIndex) {
 }
 
 bool FolderAnalysis::analyse() {
-    m_host.setStatusText(0, tr8(Step2Text));
+    m_host.setStatusText(0, tr(Step2Text));
     m_host.setProgress(0);
     EventPump pump(m_host, m_sliceMs);
     Progress progress(m_host);
@@ -410,7 +409,7 @@ bool FolderAnalysis::RegistFolder2(int num, int totalnum, const QString& HDD) {
     }
     m_folders.setTableName(table);
     m_folders.open();
-    m_host.setStatusText(0, tr8(Step3Text));
+    m_host.setStatusText(0, tr(Step3Text));
     m_host.setProgressMode(true);
     setDockTab();
 
@@ -422,9 +421,9 @@ bool FolderAnalysis::RegistFolder2(int num, int totalnum, const QString& HDD) {
     m_folders.refresh();
     if (written < totalnum) {
         m_host.clearCancel();
-        m_host.information(tr8(WriteCancelMessage));
+        m_host.information(tr(WriteCancelMessage));
         m_host.setProgressMode(false);
-        m_host.setStatusText(0, QStringLiteral(" 登録中断：... "));
+        m_host.setStatusText(0, tr(" 登録中断：... "));
         setDockTab();
         m_writeOutcome = Outcome::CancelledWriting;
         return true;

@@ -4,6 +4,7 @@
 #include "ops/PathList.h"
 #include "ops/WorkTable.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -34,6 +35,8 @@ struct FolderAnalysisHooks {
 // not been seen as a known name (step 2), writes one record per accepted path
 // (step 3). Runs on the caller's thread, pumping events for Cancel.
 class FolderAnalysis {
+    Q_DECLARE_TR_FUNCTIONS(FolderAnalysis)
+
 public:
     enum class Outcome {
         Finished,
@@ -81,12 +84,18 @@ public:
     // Whole part of done / total * 100, worked out in floating point, division first.
     [[nodiscard]] static int percent(qint64 done, qint64 total);
 
-    static constexpr auto Step1Text = " フォルダー検出中 Step1/3 .....(Pathの検出) ";
-    static constexpr auto Step2Text = " フォルダー検出中 Step2/3 .....(Pathの分析) ";
-    static constexpr auto Step3Text = " フォルダー登録 Step3/3 .....(Pathの分析)";
-    static constexpr auto ReadCancelMessage = "フォルダー名の抽出が中止されました";
-    static constexpr auto WriteCancelMessage = "フォルダーの登録がキャンセルされました";
-    static constexpr auto NoRecordsMessage = "分析するレコードがありません。";
+    static constexpr auto Step1Text =
+        QT_TRANSLATE_NOOP("FolderAnalysis", " フォルダー検出中 Step1/3 .....(Pathの検出) ");
+    static constexpr auto Step2Text =
+        QT_TRANSLATE_NOOP("FolderAnalysis", " フォルダー検出中 Step2/3 .....(Pathの分析) ");
+    static constexpr auto Step3Text =
+        QT_TRANSLATE_NOOP("FolderAnalysis", " フォルダー登録 Step3/3 .....(Pathの分析)");
+    static constexpr auto ReadCancelMessage =
+        QT_TRANSLATE_NOOP("FolderAnalysis", "フォルダー名の抽出が中止されました");
+    static constexpr auto WriteCancelMessage =
+        QT_TRANSLATE_NOOP("FolderAnalysis", "フォルダーの登録がキャンセルされました");
+    static constexpr auto NoRecordsMessage =
+        QT_TRANSLATE_NOOP("FolderAnalysis", "分析するレコードがありません。");
     static constexpr auto SwitchTab = "テーブルの切り替え";
 
 private:

@@ -59,7 +59,7 @@ void FolderFileModel::fetchMore(const QModelIndex& parent) {
     QStringList batch;
     try {
         if (!isPlainIdentifier(m_table))
-            throw DbError(QStringLiteral("テーブル名 \"%1\" は使えません。").arg(m_table));
+            throw DbError(tr("テーブル名 \"%1\" は使えません。").arg(m_table));
         SqlStatement st(m_catalog.handle(),
                         QStringLiteral("SELECT Folder%1 FROM %2 WHERE rowid = ?1")
                             .arg(QString::number(column), m_table));

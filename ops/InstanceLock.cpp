@@ -23,20 +23,20 @@ QString InstanceLock::ownerUnprovenReason() {
     // holds is proof enough, whatever the file says.
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? QString() : QStringLiteral("読めないロックファイル");
+        return errno == ENOENT ? QString() : tr("読めないロックファイル");
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     if (held)
         return {};
     if (QFileInfo(lockPath()).size() == 0)
-        return QStringLiteral("空のロックファイル");
+        return tr("空のロックファイル");
     qint64 pid = 0;
     QString host;
     QString app;
     if (!m_lock->getLockInfo(&pid, &host, &app))
-        return QStringLiteral("読めないロックファイル");
+        return tr("読めないロックファイル");
     if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return QStringLiteral("別のコンピューター（%1）のロックファイル").arg(host);
+        return tr("別のコンピューター（%1）のロックファイル").arg(host);
     // Written on this computer by a process that still runs: it is alive.
     return {};
 }
@@ -45,7 +45,7 @@ bool InstanceLock::tryLock() {
     if (m_lock->isLocked())
         return true;
     const auto tookOver = [this](const QString& reason) {
-        m_takeOver = QStringLiteral("前回のロックを引き継ぎました（%1）").arg(reason);
+        m_takeOver = tr("前回のロックを引き継ぎました（%1）").arg(reason);
     };
     const QByteArray path = QFile::encodeName(lockPath());
     const bool existed = ::access(path.constData(), F_OK) == 0;
@@ -53,7 +53,7 @@ bool InstanceLock::tryLock() {
     m_error = ok ? QLockFile::NoError : m_lock->error();
     if (ok && existed) {
         // Qt took over a lock of a process that no longer runs.
-        tookOver(QStringLiteral("終了したプロセスのロックファイル"));
+        tookOver(tr("終了したプロセスのロックファイル"));
     } else if (!ok && m_error == QLockFile::LockFailedError &&
                ::access(path.constData(), F_OK) != 0) {
         // Its owner let go just now.
@@ -65,15 +65,15 @@ bool InstanceLock::tryLock() {
             ok = m_lock->tryLock(0);
             m_error = ok ? QLockFile::NoError : m_lock->error();
             if (ok)
-                tookOver(reason + QStringLiteral("。持ち主が動いていることを確かめられません"
-                                                 "でした"));
+                tookOver(reason + tr("。持ち主が動いていることを確かめられません"
+                                     "でした"));
         }
     }
     return ok || m_error != QLockFile::LockFailedError;
 }
 
 QString InstanceLock::refusalText() const {
-    return QStringLiteral("Tobrel は既にこのカタログで動いています:\n%1\n"
-                          "二つ目は起動できません。")
+    return tr("Tobrel は既にこのカタログで動いています:\n%1\n"
+              "二つ目は起動できません。")
         .arg(QDir::toNativeSeparators(m_databasePath));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QLockFile>
 #include <QString>
 
@@ -12,6 +13,8 @@
 // file (what a power cut leaves of a fresh lock), one that cannot be read or
 // makes no sense, and one written on another computer.
 class InstanceLock {
+    Q_DECLARE_TR_FUNCTIONS(InstanceLock)
+
 public:
     explicit InstanceLock(const QString& databasePath);
 

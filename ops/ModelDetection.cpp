@@ -45,7 +45,7 @@ void ModelDetection::add(const QString& name) {
 }
 
 void ModelDetection::cancel() {
-    m_host.information(QString::fromUtf8(CancelMessage));
+    m_host.information(tr(CancelMessage));
     m_host.clearCancel();
     m_host.setProgressMode(false);
     // The folder table is shown whole again.
@@ -86,7 +86,7 @@ ModelDetection::Outcome ModelDetection::QXModelSerch(const QString& HDD) {
         m_hooks.clearCandidates();
     m_host.setProgressMode(true);
     m_host.setProgress(0);
-    m_host.setStatusText(0, QStringLiteral(" モデル検出中 ..... "));
+    m_host.setStatusText(0, tr(" モデル検出中 ..... "));
 
     QList<QStringList> matches;
     if (!gather(HDD, columns, matches)) {
@@ -103,9 +103,8 @@ ModelDetection::Outcome ModelDetection::QXModelSerch(const QString& HDD) {
         m_folders.setFiltered(false);
         m_folders.setFilter(column, QString::fromUtf8(Pattern));
         m_host.setProgress(0);
-        m_host.setStatusText(0, QStringLiteral(" フォルダー検出中 ") + column +
-                                    QStringLiteral("   ") + QString::number(n) + u'/' +
-                                    QString::number(N));
+        m_host.setStatusText(0, tr(" フォルダー検出中 ") + column + QStringLiteral("   ") +
+                                    QString::number(n) + u'/' + QString::number(N));
         const QStringList& values = matches.at(n - 1);
         const qint64 count = values.size();
         int shown = 0;
@@ -127,7 +126,7 @@ ModelDetection::Outcome ModelDetection::QXModelSerch(const QString& HDD) {
         m_hooks.finished(static_cast<int>(m_candidates.size()));
     if (m_hooks.attachResultGrids)
         m_hooks.attachResultGrids();
-    m_host.setStatusText(0, QStringLiteral(" フォルダー検出終了 "));
+    m_host.setStatusText(0, tr(" フォルダー検出終了 "));
     if (m_hooks.setDockTab)
         m_hooks.setDockTab(QString::fromUtf8(SwitchTab));
     return Outcome::Finished;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,8 @@ struct ModelDetectionHooks {
 // ignored for ASCII, as the filter does) from a folder table, column by
 // column, in the order the folder dataset delivers its records.
 class ModelDetection {
+    Q_DECLARE_TR_FUNCTIONS(ModelDetection)
+
 public:
     enum class Outcome { Finished, Cancelled, NotConnected };
 
@@ -43,13 +46,16 @@ public:
     [[nodiscard]] static int writeModels(Catalog& catalog, TableDataset& models, const QString& HDD,
                                          const QStringList& entries, const OperationHost& host);
 
-    static constexpr auto CancelMessage = "モデルの抽出が中止されました";
+    static constexpr auto CancelMessage =
+        QT_TRANSLATE_NOOP("ModelDetection", "モデルの抽出が中止されました");
     static constexpr auto SwitchTab = "テーブルの切り替え";
     static constexpr auto Pattern = "QX-*";
-    static constexpr auto RegisteredMessage = "Model登録終了";
-    static constexpr auto RegisteredStatus = " Model登録終了 ";
-    static constexpr auto RegistrationCancelMessage = "Model登録がキャンセルされました";
-    static constexpr auto RegistrationCancelStatus = " Model登録中断 ";
+    static constexpr auto RegisteredMessage = QT_TRANSLATE_NOOP("ModelDetection", "Model登録終了");
+    static constexpr auto RegisteredStatus = QT_TRANSLATE_NOOP("ModelDetection", " Model登録終了 ");
+    static constexpr auto RegistrationCancelMessage =
+        QT_TRANSLATE_NOOP("ModelDetection", "Model登録がキャンセルされました");
+    static constexpr auto RegistrationCancelStatus =
+        QT_TRANSLATE_NOOP("ModelDetection", " Model登録中断 ");
 
 private:
     // Per folder column, the matching values in delivery order; false when cancelled.

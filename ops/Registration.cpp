@@ -285,14 +285,14 @@ void Registration::selectTab() {
 }
 
 void Registration::startStatus() {
-    m_status.start(QStringLiteral("登録中...."));
+    m_status.start(tr("登録中...."));
     // Show the running status at once; a Cancel clicked meanwhile stops before the first file.
     m_host.processEvents();
 }
 
 Registration::Outcome Registration::cancelled() {
-    m_status.cancelled(QStringLiteral(" 登録中断：... Errusped Time(sec) = "),
-                       QStringLiteral("HDDの登録がキャンセルされました"));
+    m_status.cancelled(tr(" 登録中断：... Errusped Time(sec) = "),
+                       tr("HDDの登録がキャンセルされました"));
     selectTab();
     return Outcome::Cancelled;
 }
@@ -301,17 +301,16 @@ Registration::Outcome Registration::failedAt(qint64 lost, const QString& error) 
     m_written -= lost;
     m_host.setProgress(0);
     m_host.setProgressMode(false);
-    m_host.setStatusText(0, QStringLiteral(" 登録中断：... Errusped Time(sec) = ") +
+    m_host.setStatusText(0, tr(" 登録中断：... Errusped Time(sec) = ") +
                                 m_status.clock().secondsText());
-    m_host.warning(QStringLiteral("登録中にエラーが発生しました。\n%1\n登録できたファイル: %2")
-                       .arg(error)
-                       .arg(m_written));
+    m_host.warning(
+        tr("登録中にエラーが発生しました。\n%1\n登録できたファイル: %2").arg(error).arg(m_written));
     selectTab();
     return Outcome::Failed;
 }
 
 void Registration::finished(const QString& message) {
-    m_status.finished(QStringLiteral(" 登録終了：... Errusped Time(sec) = "), message);
+    m_status.finished(tr(" 登録終了：... Errusped Time(sec) = "), message);
     selectTab();
 }
 
@@ -383,7 +382,7 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
 }
 
 void Registration::completeNew() {
-    finished(QStringLiteral("登録終了。"));
+    finished(tr("登録終了。"));
 }
 
 Registration::Outcome Registration::append(const QString& HDDName) {
@@ -475,6 +474,6 @@ Registration::Outcome Registration::append(const QString& HDDName) {
             return failedAt(keep(batch, total), e.text());
         }
     }
-    finished(QStringLiteral("追加登録終了。"));
+    finished(tr("追加登録終了。"));
     return Outcome::Finished;
 }

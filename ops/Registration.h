@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -50,6 +51,8 @@ private:
 // second and always before a cancel, an error or the end is reported, so
 // exactly the records written before any stop remain.
 class Registration {
+    Q_DECLARE_TR_FUNCTIONS(Registration)
+
 public:
     enum class Outcome {
         Finished,

@@ -27,7 +27,7 @@ QString ScanRun::finalStatus(int count, const QString& seconds) {
 
 void ScanRun::begin() {
     m_clock.start();
-    m_host.setStatusText(0, QStringLiteral(" 検出中..... "));
+    m_host.setStatusText(0, tr(" 検出中..... "));
 }
 
 void ScanRun::execute(const ScanChoices& choices, const QString& oldCaption) {
@@ -46,7 +46,7 @@ void ScanRun::execute(const ScanChoices& choices, const QString& oldCaption) {
     const bool ok = m_files.Execute();
     refresh();
     if (!ok)
-        m_host.warning(QStringLiteral("Error while processing!"));
+        m_host.warning(tr("Error while processing!"));
 }
 
 bool ScanRun::fileFound(const QString& FileName, bool& Abort) {
@@ -84,7 +84,7 @@ void ScanRun::refresh() {
 }
 
 QString ScanRun::unreadableStatus(qsizetype count) {
-    return QStringLiteral("読めなかったフォルダー: ") + QString::number(count);
+    return tr("読めなかったフォルダー: ") + QString::number(count);
 }
 
 void ScanRun::finish() {
@@ -92,6 +92,6 @@ void ScanRun::finish() {
     // Only a walk that missed folders says so; otherwise the panel keeps what it had.
     if (const qsizetype unreadable = m_files.UnreadableCount(); unreadable > 0)
         m_host.setStatusText(2, unreadableStatus(unreadable));
-    m_host.information(m_host.cancelRequested() ? QStringLiteral("自動Scanがキャンセルされました")
-                                                : QStringLiteral("自動Scanが終了しました"));
+    m_host.information(m_host.cancelRequested() ? tr("自動Scanがキャンセルされました")
+                                                : tr("自動Scanが終了しました"));
 }

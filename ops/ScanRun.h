@@ -4,6 +4,7 @@
 #include "ops/Elapsed.h"
 #include "ops/EventPump.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -25,6 +26,8 @@ struct ScanChoices {
 // component and fills the detection list. The window parts (list hidden,
 // caption restored, set-up window flags, tabs) stay with the main window.
 class ScanRun {
+    Q_DECLARE_TR_FUNCTIONS(ScanRun)
+
 public:
     using CaptionSetter = std::function<void(const QString&)>;
 

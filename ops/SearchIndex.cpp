@@ -369,10 +369,10 @@ void SearchIndex::suspend(const QString& disk) {
 
 bool SearchIndex::buildStep(const QString& disk, int rows) {
     if (!isPlainIdentifier(disk))
-        throw DbError(QStringLiteral("テーブル名 \"%1\" は使えません。").arg(disk));
+        throw DbError(tr("テーブル名 \"%1\" は使えません。").arg(disk));
     Transaction transaction(m_catalog);
     if (columnIndex(m_catalog.columnNames(disk), QStringLiteral("Path")) < 0)
-        throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(disk));
+        throw DbError(tr("テーブル %1 が見つかりません。").arg(disk));
     m_catalog.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY COLLATE "
                                   "NOCASE, upto INTEGER, ready INTEGER NOT NULL, ordered INTEGER, "
                                   "plainfold INTEGER)")

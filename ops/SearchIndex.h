@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,8 @@ class Catalog;
 // the index only narrows the rows down and every candidate is checked with
 // the same LIKE as the scan, so results are the scan's either way.
 class SearchIndex {
+    Q_DECLARE_TR_FUNCTIONS(SearchIndex)
+
 public:
     enum class State {
         Missing,  // no index, or one that another program broke

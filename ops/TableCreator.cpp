@@ -24,13 +24,13 @@ QString storedName(Catalog& catalog, const QString& name) {
 QString kindText(TableKind kind) {
     switch (kind) {
     case TableKind::Disk:
-        return QStringLiteral("HDDの表");
+        return TableCreator::tr("HDDの表");
     case TableKind::Folder:
-        return QStringLiteral("フォルダー分析の表");
+        return TableCreator::tr("フォルダー分析の表");
     case TableKind::Model:
-        return QStringLiteral("機種の表");
+        return TableCreator::tr("機種の表");
     case TableKind::AllHDDSearch:
-        return QStringLiteral("全HDD検索の結果の表");
+        return TableCreator::tr("全HDD検索の結果の表");
     }
     return {};
 }
@@ -85,7 +85,7 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
     // The name goes into the statement as it is, so anything but a plain
     // identifier is refused before a statement runs.
     if (!isPlainIdentifier(name)) {
-        m_host.warning(QString::fromUtf8(FailureMessage));
+        m_host.warning(tr(FailureMessage));
         return false;
     }
     try {
@@ -96,10 +96,10 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
         // two names for one.
         if (!existing.isEmpty() && classifyTableName(existing) != classifyTableName(name)) {
             transaction.rollback();
-            m_host.warning(QString::fromUtf8(FailureMessage) +
-                           QStringLiteral("\n「%1」は%2です。大文字・小文字だけが違う名前は同じ"
-                                          "名前と見なされるため、「%3」を作るとその表が消えて"
-                                          "しまいます。作成をやめました。")
+            m_host.warning(tr(FailureMessage) +
+                           tr("\n「%1」は%2です。大文字・小文字だけが違う名前は同じ"
+                              "名前と見なされるため、「%3」を作るとその表が消えて"
+                              "しまいます。作成をやめました。")
                                .arg(existing, kindText(classifyTableName(existing)), name));
             return false;
         }
@@ -112,7 +112,7 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
         transaction.commit();
         return true;
     } catch (const DbError&) {
-        m_host.warning(QString::fromUtf8(FailureMessage));
+        m_host.warning(tr(FailureMessage));
         return false;
     }
 }

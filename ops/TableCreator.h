@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,8 @@ class OperationHost;
 // ignored). A failure is rolled back, leaves no table behind, warns the user
 // and returns false.
 class TableCreator {
+    Q_DECLARE_TR_FUNCTIONS(TableCreator)
+
 public:
     TableCreator(Catalog& catalog, OperationHost& host) : m_catalog(catalog), m_host(host) {}
 
@@ -24,7 +27,8 @@ public:
     // The statement text: "CREATE TABLE " + name, "( ", the lines, ") " joined by line breaks.
     [[nodiscard]] static QString createStatement(const QString& name, const QStringList& lines);
 
-    static constexpr auto FailureMessage = "表の作成に失敗しました．";
+    static constexpr auto FailureMessage =
+        QT_TRANSLATE_NOOP("TableCreator", "表の作成に失敗しました．");
 
 private:
     [[nodiscard]] bool create(const QString& name, const QStringList& lines);

@@ -61,11 +61,11 @@ bool UpdateCheck::parse(const QString& text, Description& out, QString& error) {
         }
     }
     if (!haveVersion) {
-        error = QStringLiteral("Version がありません");
+        error = tr("Version がありません");
         return false;
     }
     if (!isValidVersion(out.version)) {
-        error = QStringLiteral("Version \"%1\" は不正です").arg(out.version);
+        error = tr("Version \"%1\" は不正です").arg(out.version);
         return false;
     }
     return true;
@@ -86,7 +86,7 @@ UpdateCheck::Result UpdateCheck::run() const {
     const QUrl url(m_location);
     if (!m_location.isEmpty() && !url.scheme().isEmpty() && !url.isLocalFile()) {
         r.outcome = Outcome::Unreadable;
-        r.detail = QStringLiteral("%1 は読めない場所です").arg(m_location);
+        r.detail = tr("%1 は読めない場所です").arg(m_location);
         return r;
     }
     if (!QFileInfo::exists(path)) {
@@ -97,7 +97,7 @@ UpdateCheck::Result UpdateCheck::run() const {
     // A description is a few lines; anything large is not one.
     if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024) {
         r.outcome = Outcome::Unreadable;
-        r.detail = QStringLiteral("%1 を読めません").arg(path);
+        r.detail = tr("%1 を読めません").arg(path);
         return r;
     }
     Description d;
@@ -117,12 +117,12 @@ UpdateCheck::Result UpdateCheck::run() const {
 QString UpdateCheck::message(const Result& result) const {
     switch (result.outcome) {
     case Outcome::NoInformation:
-        return QStringLiteral("更新情報がありません。(Ver.%1)").arg(m_running);
+        return tr("更新情報がありません。(Ver.%1)").arg(m_running);
     case Outcome::UpToDate:
-        return QStringLiteral("最新のバージョンです。(Ver.%1)").arg(m_running);
+        return tr("最新のバージョンです。(Ver.%1)").arg(m_running);
     case Outcome::NewVersion: {
-        QString text = QStringLiteral("新しいバージョン %1 があります。(現在 Ver.%2)")
-                           .arg(result.available, m_running);
+        QString text =
+            tr("新しいバージョン %1 があります。(現在 Ver.%2)").arg(result.available, m_running);
         if (!result.date.isEmpty())
             text += QStringLiteral(" %1").arg(result.date);
         if (!result.info.isEmpty())
@@ -130,7 +130,7 @@ QString UpdateCheck::message(const Result& result) const {
         return text;
     }
     case Outcome::Unreadable:
-        return QStringLiteral("更新情報を読み込めません: %1").arg(result.detail);
+        return tr("更新情報を読み込めません: %1").arg(result.detail);
     }
     return {};
 }

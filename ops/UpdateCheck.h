@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -21,6 +22,8 @@
 // file can describe other products too. Missing parts of a version count as
 // 0, so 1.1 equals 1.1.0.0.
 class UpdateCheck {
+    Q_DECLARE_TR_FUNCTIONS(UpdateCheck)
+
 public:
     enum class Outcome {
         NoInformation, // the description is not there

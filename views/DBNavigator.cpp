@@ -24,10 +24,18 @@ struct ButtonFace {
 };
 
 constexpr ButtonFace Faces[DBNavigator::ButtonCount] = {
-    {"nbFirst", "|◀", "先頭"},    {"nbPrior", "◀", "前へ"},     {"nbNext", "▶", "次へ"},
-    {"nbLast", "▶|", "最後"},     {"nbInsert", "+", "挿入"},    {"nbDelete", "−", "削除"},
-    {"nbEdit", "▲", "編集"},      {"nbPost", "✓", "保存"},      {"nbCancel", "✕", "キャンセル"},
-    {"nbRefresh", "↻", "再表示"}, {"nbSearch", "検索", "検索"},
+    {"nbFirst", "|◀", QT_TRANSLATE_NOOP("DBNavigator", "先頭")},
+    {"nbPrior", "◀", QT_TRANSLATE_NOOP("DBNavigator", "前へ")},
+    {"nbNext", "▶", QT_TRANSLATE_NOOP("DBNavigator", "次へ")},
+    {"nbLast", "▶|", QT_TRANSLATE_NOOP("DBNavigator", "最後")},
+    {"nbInsert", "+", QT_TRANSLATE_NOOP("DBNavigator", "挿入")},
+    {"nbDelete", "−", QT_TRANSLATE_NOOP("DBNavigator", "削除")},
+    {"nbEdit", "▲", QT_TRANSLATE_NOOP("DBNavigator", "編集")},
+    {"nbPost", "✓", QT_TRANSLATE_NOOP("DBNavigator", "保存")},
+    {"nbCancel", "✕", QT_TRANSLATE_NOOP("DBNavigator", "キャンセル")},
+    {"nbRefresh", "↻", QT_TRANSLATE_NOOP("DBNavigator", "再表示")},
+    {"nbSearch", QT_TRANSLATE_NOOP("DBNavigator", "検索"),
+     QT_TRANSLATE_NOOP("DBNavigator", "検索")},
 };
 
 constexpr int BarHeight = 36;
@@ -47,9 +55,9 @@ DBNavigator::DBNavigator(ErrorDisplay& display, QWidget* parent)
         const ButtonFace& f = Faces[i];
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(f.objectName));
-        b->setText(QString::fromUtf8(f.glyph));
-        b->setToolTip(QString::fromUtf8(f.name));
-        b->setAccessibleName(QString::fromUtf8(f.name));
+        b->setText(tr(f.glyph));
+        b->setToolTip(tr(f.name));
+        b->setAccessibleName(tr(f.name));
         // Never narrower than its glyph ("検索" is two characters wide).
         b->setMinimumSize(std::max(32, b->sizeHint().width()), 28);
         const auto which = static_cast<Button>(i);
@@ -245,8 +253,7 @@ void DBNavigator::run(Button b, TableDataset& ds) {
             insertNumbered(ds);
         break;
     case Delete:
-        if (ds.currentRow() >= 0 &&
-            m_display.confirm(QStringLiteral("このレコードを削除しますか？")))
+        if (ds.currentRow() >= 0 && m_display.confirm(tr("このレコードを削除しますか？")))
             ds.deleteCurrent();
         break;
     case Edit:
@@ -297,8 +304,7 @@ void DBNavigator::insertNumbered(TableDataset& ds) {
 void DBNavigator::search(TableDataset& ds) {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(this, QStringLiteral("検索"), QStringLiteral("検索する文字列:"),
-                              QLineEdit::Normal, {}, &ok);
+        QInputDialog::getText(this, tr("検索"), tr("検索する文字列:"), QLineEdit::Normal, {}, &ok);
     if (!ok || text.isEmpty() || m_source == nullptr)
         return;
     const QPointer<TableModel> source = m_source;
@@ -325,5 +331,5 @@ void DBNavigator::search(TableDataset& ds) {
             source->rowCount() != count)
             return; // the table changed under the search
     }
-    m_display.information(QStringLiteral("見つかりません: ") + text);
+    m_display.information(tr("見つかりません: ") + text);
 }

@@ -16,7 +16,7 @@ TfrmDeletetable::TfrmDeletetable(ErrorDisplay& display, PageControl& pages,
                                  OperationStarter& operations, QWidget* parent)
     : QWidget(parent), m_display(display), m_pages(pages), m_ops(operations) {
     setObjectName(QStringLiteral("frmDeletetable"));
-    setWindowTitle(QStringLiteral("テーブルの削除"));
+    setWindowTitle(tr("テーブルの削除"));
     resize(384, 244);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -25,10 +25,10 @@ TfrmDeletetable::TfrmDeletetable(ErrorDisplay& display, PageControl& pages,
     UpperPanel = new QWidget(this);
     UpperPanel->setObjectName(QStringLiteral("UpperPanel"));
     auto* upper = new QVBoxLayout(UpperPanel);
-    lblHDDName = new QLabel(QStringLiteral("HDD Name:"), UpperPanel);
+    lblHDDName = new QLabel(tr("HDD Name:"), UpperPanel);
     TableCombo = new QComboBox(UpperPanel);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
-    TableCombo->setAccessibleDescription(QStringLiteral("HDD Name: 削除するHDD"));
+    TableCombo->setAccessibleDescription(tr("HDD Name: 削除するHDD"));
     lblHDDName->setBuddy(TableCombo);
     upper->addWidget(lblHDDName);
     upper->addWidget(TableCombo);
@@ -37,8 +37,8 @@ TfrmDeletetable::TfrmDeletetable(ErrorDisplay& display, PageControl& pages,
     LowerPanel = new QWidget(this);
     LowerPanel->setObjectName(QStringLiteral("LowerPanel"));
     auto* lower = new QHBoxLayout(LowerPanel);
-    btnDelHDD = labelButton(QStringLiteral("btnDelHDD"), QStringLiteral("削除"),
-                            QColor(0xb5, 0x3a, 0x2f), LowerPanel);
+    btnDelHDD =
+        labelButton(QStringLiteral("btnDelHDD"), tr("削除"), QColor(0xb5, 0x3a, 0x2f), LowerPanel);
     lower->addStretch(1);
     lower->addWidget(btnDelHDD);
 

@@ -2,6 +2,7 @@
 
 #include "scan/FileNameCodec.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace DiskFactsText {
@@ -9,7 +10,7 @@ namespace DiskFactsText {
 namespace {
 
 QString unknown() {
-    return QString::fromUtf8(Unknown);
+    return QCoreApplication::translate("DiskFactsText", Unknown);
 }
 
 QString orUnknown(const QString& s) {
@@ -19,7 +20,7 @@ QString orUnknown(const QString& s) {
 QString labelText(const DiskFacts& f) {
     if (!f.label)
         return unknown();
-    return f.label->isEmpty() ? QStringLiteral("なし") : *f.label;
+    return f.label->isEmpty() ? QCoreApplication::translate("DiskFactsText", "なし") : *f.label;
 }
 
 QString uuidText(const DiskFacts& f) {
@@ -32,61 +33,73 @@ QString bytes(qint64 n) {
 
 QString connection(const DiskFacts& f, const QString& mountedRoot) {
     if (!mountedRoot.isEmpty())
-        return QStringLiteral("接続中（%1）").arg(displayFileName(mountedRoot));
-    return f.identifiable() ? QStringLiteral("未接続") : QStringLiteral("接続は不明");
+        return QCoreApplication::translate("DiskFactsText", "接続中（%1）")
+            .arg(displayFileName(mountedRoot));
+    return f.identifiable() ? QCoreApplication::translate("DiskFactsText", "未接続")
+                            : QCoreApplication::translate("DiskFactsText", "接続は不明");
 }
 
 } // namespace
 
 QString partialNote(const DiskFacts& f) {
-    const QString why =
-        f.outcome == QLatin1String(DiskFacts::Cancelled) ? QStringLiteral("キャンセル")
-        : f.outcome == QLatin1String(DiskFacts::Failed)  ? QStringLiteral("エラー")
-        : f.outcome == QLatin1String(DiskFacts::Running) ? QStringLiteral("終わっていません")
-                                                         : QStringLiteral("以前の登録が途中まで");
-    return QStringLiteral("登録は途中まで（%1）").arg(why);
+    const QString why = f.outcome == QLatin1String(DiskFacts::Cancelled)
+                            ? QCoreApplication::translate("DiskFactsText", "キャンセル")
+                        : f.outcome == QLatin1String(DiskFacts::Failed)
+                            ? QCoreApplication::translate("DiskFactsText", "エラー")
+                        : f.outcome == QLatin1String(DiskFacts::Running)
+                            ? QCoreApplication::translate("DiskFactsText", "終わっていません")
+                            : QCoreApplication::translate("DiskFactsText", "以前の登録が途中まで");
+    return QCoreApplication::translate("DiskFactsText", "登録は途中まで（%1）").arg(why);
 }
 
 QString summary(const std::optional<DiskFacts>& facts, const QString& mountedRoot) {
     if (!facts)
-        return QStringLiteral("ディスク情報: ") + unknown();
-    QString line =
-        QStringLiteral("ラベル %1、%2").arg(labelText(*facts), connection(*facts, mountedRoot));
+        return QCoreApplication::translate("DiskFactsText", "ディスク情報: ") + unknown();
+    QString line = QCoreApplication::translate("DiskFactsText", "ラベル %1、%2")
+                       .arg(labelText(*facts), connection(*facts, mountedRoot));
     if (facts->isPartial())
-        line += QStringLiteral("、") + partialNote(*facts);
+        line += QCoreApplication::translate("DiskFactsText", "、") + partialNote(*facts);
     return line;
 }
 
 QString details(const std::optional<DiskFacts>& facts, const QString& mountedRoot) {
     if (!facts)
-        return QStringLiteral("ディスク情報: %1（この機能より前に登録されたディスク）")
+        return QCoreApplication::translate("DiskFactsText",
+                                           "ディスク情報: %1（この機能より前に登録されたディスク）")
             .arg(unknown());
     const DiskFacts& f = *facts;
     const QLocale locale = QLocale::system();
     QStringList lines{
-        QStringLiteral("ラベル: ") + labelText(f),
+        QCoreApplication::translate("DiskFactsText", "ラベル: ") + labelText(f),
         QStringLiteral("UUID: ") + uuidText(f),
     };
     if (!f.hasUuid() && !f.uuid.isEmpty())
-        lines.append(QStringLiteral("ファイルシステムID: ") + f.uuid);
-    lines << QStringLiteral("ファイルシステム: ") + orUnknown(f.fsType)
-          << QStringLiteral("容量: %1（空き %2）").arg(bytes(f.capacity), bytes(f.free))
-          << QStringLiteral("登録元: %1（%2）")
+        lines.append(QCoreApplication::translate("DiskFactsText", "ファイルシステムID: ") + f.uuid);
+    lines << QCoreApplication::translate("DiskFactsText", "ファイルシステム: ") +
+                 orUnknown(f.fsType)
+          << QCoreApplication::translate("DiskFactsText", "容量: %1（空き %2）")
+                 .arg(bytes(f.capacity), bytes(f.free))
+          << QCoreApplication::translate("DiskFactsText", "登録元: %1（%2）")
                  .arg(orUnknown(displayFileName(f.scanRoot)), orUnknown(f.scanMode))
-          << QStringLiteral("フィルター: ") + orUnknown(f.filter)
-          << QStringLiteral("登録日時: ") + orUnknown(f.registeredAt);
+          << QCoreApplication::translate("DiskFactsText", "フィルター: ") + orUnknown(f.filter)
+          << QCoreApplication::translate("DiskFactsText", "登録日時: ") + orUnknown(f.registeredAt);
     if (f.updatedAt != f.registeredAt)
-        lines << QStringLiteral("最後の登録: ") + orUnknown(f.updatedAt);
-    lines << QStringLiteral("ファイル数: %1（合計 %2）")
+        lines << QCoreApplication::translate("DiskFactsText", "最後の登録: ") +
+                     orUnknown(f.updatedAt);
+    lines << QCoreApplication::translate("DiskFactsText", "ファイル数: %1（合計 %2）")
                  .arg(f.files < 0 ? unknown() : locale.toString(f.files), bytes(f.totalSize))
-          << QStringLiteral("登録: ") + (f.isPartial() ? partialNote(f) : QStringLiteral("完了"))
-          << QStringLiteral("接続: ") + connection(f, mountedRoot)
-          << QStringLiteral("登録したバージョン: ") + orUnknown(f.version);
+          << QCoreApplication::translate("DiskFactsText", "登録: ") +
+                 (f.isPartial() ? partialNote(f)
+                                : QCoreApplication::translate("DiskFactsText", "完了"))
+          << QCoreApplication::translate("DiskFactsText", "接続: ") + connection(f, mountedRoot)
+          << QCoreApplication::translate("DiskFactsText", "登録したバージョン: ") +
+                 orUnknown(f.version);
     return lines.join(u'\n');
 }
 
 QString connectRequest(const DiskFacts& f) {
-    return QStringLiteral("ディスク「%1」（ラベル %2、UUID %3）を接続してください。")
+    return QCoreApplication::translate("DiskFactsText",
+                                       "ディスク「%1」（ラベル %2、UUID %3）を接続してください。")
         .arg(f.disk, labelText(f), uuidText(f));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ops/DiskFacts.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -9,7 +10,7 @@
 // The texts a user reads about a disk's facts; "不明" for what is not known.
 namespace DiskFactsText {
 
-inline constexpr auto Unknown = "不明";
+inline constexpr auto Unknown = QT_TRANSLATE_NOOP("DiskFactsText", "不明");
 
 // How a registration that did not finish ended, e.g. "登録は途中まで（キャンセル）".
 [[nodiscard]] QString partialNote(const DiskFacts& facts);

@@ -21,7 +21,7 @@
 TfrmDispAnal::TfrmDispAnal(ErrorDisplay& display, QWidget* parent)
     : QWidget(parent), m_display(display) {
     setObjectName(QStringLiteral("frmDispAnal"));
-    setWindowTitle(QStringLiteral("フォルダー分析結果"));
+    setWindowTitle(tr("フォルダー分析結果"));
     BottomPanel = new QWidget(this);
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
     auto* bottom = new QVBoxLayout(BottomPanel);
@@ -29,7 +29,7 @@ TfrmDispAnal::TfrmDispAnal(ErrorDisplay& display, QWidget* parent)
     bottom->setSpacing(0);
     Grid2 = new QTableView(BottomPanel);
     Grid2->setObjectName(QStringLiteral("Grid2"));
-    Grid2->setAccessibleName(QStringLiteral("フォルダー表"));
+    Grid2->setAccessibleName(tr("フォルダー表"));
     Grid2->verticalHeader()->hide(); // no fixed column
     Grid2->verticalHeader()->setDefaultSectionSize(22);
     Grid2->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -40,7 +40,7 @@ TfrmDispAnal::TfrmDispAnal(ErrorDisplay& display, QWidget* parent)
     bottom->addWidget(DBAdvGlowNavigator2);
     TreeView1 = new QTreeView(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setAccessibleName(QStringLiteral("フォルダー"));
+    TreeView1->setAccessibleName(tr("フォルダー"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setUniformRowHeights(true);
     m_tree = new FolderTreeModel(this);
@@ -49,7 +49,7 @@ TfrmDispAnal::TfrmDispAnal(ErrorDisplay& display, QWidget* parent)
             &TfrmDispAnal::folderChosen);
     ListBox3 = new QListView(this);
     ListBox3->setObjectName(QStringLiteral("ListBox3"));
-    ListBox3->setAccessibleName(QStringLiteral("ファイル"));
+    ListBox3->setAccessibleName(tr("ファイル"));
     ListBox3->setUniformItemSizes(true);
     ListBox3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layoutPanes();

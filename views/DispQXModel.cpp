@@ -13,7 +13,7 @@
 TfrmDispQXModel::TfrmDispQXModel(ErrorDisplay& display, QWidget* parent)
     : QWidget(parent), m_display(display) {
     setObjectName(QStringLiteral("frmDispQXModel"));
-    setWindowTitle(QStringLiteral("QX　Models"));
+    setWindowTitle(tr("QX　Models"));
     resize(1068, 611);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -24,7 +24,7 @@ TfrmDispQXModel::TfrmDispQXModel(ErrorDisplay& display, QWidget* parent)
     layout->setSpacing(0);
     Grid1 = new QTableView(Panel1);
     Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setAccessibleName(QStringLiteral("モデル一覧"));
+    Grid1->setAccessibleName(tr("モデル一覧"));
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Grid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

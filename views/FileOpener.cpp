@@ -10,10 +10,6 @@
 
 namespace {
 
-QString tr8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // The last line the launcher wrote to its error output: its own words,
 // shown after ours.
 QString lastLine(const QByteArray& text) {
@@ -26,30 +22,28 @@ QString lastLine(const QByteArray& text) {
 FileOpener::FileOpener(QObject* parent) : QObject(parent) {}
 
 QString FileOpener::notFoundText(const QString& storedPath) {
-    return tr8(NotFound) + QStringLiteral("：\n") + displayFileName(storedPath) +
-           QStringLiteral("\nディスクが接続されているか、「実際に接続しているドライブ」の選択を"
-                          "確かめてください。");
+    return tr(NotFound) + tr("：\n") + displayFileName(storedPath) +
+           tr("\nディスクが接続されているか、「実際に接続しているドライブ」の選択を"
+              "確かめてください。");
 }
 
 QString FileOpener::cannotOpenText(const QString& storedPath, const QString& reason) {
-    return QStringLiteral("ファイルを開けません：\n") + displayFileName(storedPath) + u'\n' +
-           reason;
+    return tr("ファイルを開けません：\n") + displayFileName(storedPath) + u'\n' + reason;
 }
 
 QString FileOpener::launcherReason(int exitCode) {
     // The exit codes of xdg-open.
     switch (exitCode) {
     case 2:
-        return tr8(NotFound) + QStringLiteral("。");
+        return tr(NotFound) + tr("。");
     case 3:
-        return tr8(NoProgram);
+        return tr(NoProgram);
     case 4:
-        return QStringLiteral("ファイルを開くプログラムが失敗しました。");
+        return tr("ファイルを開くプログラムが失敗しました。");
     case 5:
-        return QStringLiteral("ファイルを読む権限がありません。");
+        return tr("ファイルを読む権限がありません。");
     default:
-        return QStringLiteral("ファイルを開くプログラムが異常終了しました（終了コード %1）。")
-            .arg(exitCode);
+        return tr("ファイルを開くプログラムが異常終了しました（終了コード %1）。").arg(exitCode);
     }
 }
 
@@ -89,7 +83,7 @@ void FileOpener::open(const QString& storedPath) {
 
 void FileOpener::openWithService(const QString& storedPath) {
     if (!QDesktopServices::openUrl(fileUrl(storedPath)))
-        Q_EMIT failed(cannotOpenText(storedPath, tr8(NoProgram)));
+        Q_EMIT failed(cannotOpenText(storedPath, tr(NoProgram)));
 }
 
 void FileOpener::launcherEnded(QProcess* process, const QString& storedPath) {
@@ -98,7 +92,7 @@ void FileOpener::launcherEnded(QProcess* process, const QString& storedPath) {
         return;
     QString reason = process->exitStatus() == QProcess::NormalExit
                          ? launcherReason(process->exitCode())
-                         : QStringLiteral("ファイルを開くプログラムが異常終了しました。");
+                         : tr("ファイルを開くプログラムが異常終了しました。");
     const QString said = lastLine(process->readAllStandardError());
     if (!said.isEmpty())
         reason += u'\n' + said;

@@ -28,8 +28,9 @@ public:
     // Why a launcher in the manner of xdg-open ended with this exit code.
     [[nodiscard]] static QString launcherReason(int exitCode);
 
-    static constexpr auto NotFound = "ファイルが見つかりません";
-    static constexpr auto NoProgram = "この種類のファイルを開くプログラムが登録されていません。";
+    static constexpr auto NotFound = QT_TRANSLATE_NOOP("FileOpener", "ファイルが見つかりません");
+    static constexpr auto NoProgram =
+        QT_TRANSLATE_NOOP("FileOpener", "この種類のファイルを開くプログラムが登録されていません。");
 
 Q_SIGNALS:
     // A message naming the file and the reason it was not opened.

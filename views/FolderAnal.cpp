@@ -30,23 +30,23 @@ TfrmFolderAnal::TfrmFolderAnal(ErrorDisplay& display, PageControl& pages,
                                OperationStarter& operations, QWidget* parent)
     : QWidget(parent), m_display(display), m_pages(pages), m_ops(operations) {
     setObjectName(QStringLiteral("frmFolderAnal"));
-    setWindowTitle(QStringLiteral("フォルダー分析"));
+    setWindowTitle(tr("フォルダー分析"));
     auto* layout = new QVBoxLayout(this);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("フォルダ-の分析"), this);
+    GroupBox1 = new QGroupBox(tr("フォルダ-の分析"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* top = new QGridLayout(GroupBox1);
-    HDDLabel = new QLabel(QStringLiteral("HDD Name:"), GroupBox1);
+    HDDLabel = new QLabel(tr("HDD Name:"), GroupBox1);
     HDDLabel->setObjectName(QStringLiteral("HDDLabel"));
     cmbHDDName = new QComboBox(GroupBox1);
     cmbHDDName->setObjectName(QStringLiteral("cmbHDDName"));
     cmbHDDName->setEditable(true);
     cmbHDDName->setInsertPolicy(QComboBox::NoInsert); // typing chooses, never adds
-    cmbHDDName->setAccessibleName(QStringLiteral("HDD Name:"));
-    cmbHDDName->setAccessibleDescription(QStringLiteral("分析するディスク"));
+    cmbHDDName->setAccessibleName(tr("HDD Name:"));
+    cmbHDDName->setAccessibleDescription(tr("分析するディスク"));
     HDDLabel->setBuddy(cmbHDDName);
-    btnAnal = imageButton(QStringLiteral("btnAnal"), QStringLiteral("フォルダー分析"), GroupBox1);
-    btnCancel = imageButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), GroupBox1);
+    btnAnal = imageButton(QStringLiteral("btnAnal"), tr("フォルダー分析"), GroupBox1);
+    btnCancel = imageButton(QStringLiteral("btnCancel"), tr("Cancel"), GroupBox1);
     top->addWidget(HDDLabel, 0, 0);
     top->addWidget(cmbHDDName, 0, 1, 1, 2);
     top->addWidget(btnAnal, 1, 1);
@@ -55,19 +55,18 @@ TfrmFolderAnal::TfrmFolderAnal(ErrorDisplay& display, PageControl& pages,
     top->setColumnStretch(2, 1);
     layout->addWidget(GroupBox1);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("機種検索"), this);
+    GroupBox2 = new QGroupBox(tr("機種検索"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto* bottom = new QVBoxLayout(GroupBox2);
-    btnModel =
-        imageButton(QStringLiteral("btnModel"), QStringLiteral("QXシリーズ機種検索"), GroupBox2);
+    btnModel = imageButton(QStringLiteral("btnModel"), tr("QXシリーズ機種検索"), GroupBox2);
     m_candidates = new CandidateList(this);
     ListBox2 = new QListView(GroupBox2);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
     ListBox2->setModel(m_candidates);
     ListBox2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListBox2->setAccessibleName(QStringLiteral("機種の候補"));
+    ListBox2->setAccessibleName(tr("機種の候補"));
     auto* countRow = new QHBoxLayout;
-    GradientLabel8 = new QLabel(QStringLiteral("ピックアップした件数:"), GroupBox2);
+    GradientLabel8 = new QLabel(tr("ピックアップした件数:"), GroupBox2);
     GradientLabel8->setObjectName(QStringLiteral("GradientLabel8"));
     lblTotalPickup = new QLabel(QStringLiteral("0"), GroupBox2);
     lblTotalPickup->setObjectName(QStringLiteral("lblTotalPickup"));
@@ -76,12 +75,12 @@ TfrmFolderAnal::TfrmFolderAnal(ErrorDisplay& display, PageControl& pages,
     countRow->addWidget(GradientLabel8);
     countRow->addWidget(lblTotalPickup, 1);
     auto* deleteRow = new QHBoxLayout;
-    GradientLabel10 = new QLabel(QStringLiteral("(チェックした機種を削除)"), GroupBox2);
+    GradientLabel10 = new QLabel(tr("(チェックした機種を削除)"), GroupBox2);
     GradientLabel10->setObjectName(QStringLiteral("GradientLabel10"));
-    btnDelete = imageButton(QStringLiteral("btnDelete"), QStringLiteral("削除"), GroupBox2);
+    btnDelete = imageButton(QStringLiteral("btnDelete"), tr("削除"), GroupBox2);
     deleteRow->addWidget(GradientLabel10, 1);
     deleteRow->addWidget(btnDelete);
-    btnModelReg = imageButton(QStringLiteral("btnModelReg"), QStringLiteral("機種登録"), GroupBox2);
+    btnModelReg = imageButton(QStringLiteral("btnModelReg"), tr("機種登録"), GroupBox2);
     bottom->addWidget(btnModel);
     bottom->addWidget(ListBox2, 1);
     bottom->addLayout(countRow);
@@ -126,7 +125,7 @@ void TfrmFolderAnal::btnAnalClick() {
             return;
         const QString D = disk();
         if (D.isEmpty()) {
-            m_display.information(QString::fromUtf8(NoDiskMessage));
+            m_display.information(tr(NoDiskMessage));
             return;
         }
         const QString F = D + QStringLiteral("Folders");
@@ -164,7 +163,7 @@ void TfrmFolderAnal::btnModelClick() {
         FModelReg = false;
         const QString F = disk() + QStringLiteral("Folders");
         if (m_pages.findPage(F) == nullptr) {
-            m_display.information(QString::fromUtf8(NoResultMessage));
+            m_display.information(tr(NoResultMessage));
             return;
         }
         FModelReg = true;
@@ -203,7 +202,7 @@ void TfrmFolderAnal::btnModelRegClick() {
         m_display.setStatusText(0, QString());
         const QString D = disk();
         if (D.isEmpty()) {
-            m_display.information(QString::fromUtf8(NoDiskMessage));
+            m_display.information(tr(NoDiskMessage));
             return;
         }
         // The names are written on a worker: nothing else starts meanwhile.

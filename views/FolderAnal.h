@@ -55,8 +55,10 @@ public:
     QToolButton* btnModelReg = nullptr;
 
     static constexpr auto OwnTab = "フォルダー分析";
-    static constexpr auto NoResultMessage = "登録結果が見つかりません。";
-    static constexpr auto NoDiskMessage = "ディスクを選択してください。";
+    static constexpr auto NoResultMessage =
+        QT_TRANSLATE_NOOP("TfrmFolderAnal", "登録結果が見つかりません。");
+    static constexpr auto NoDiskMessage =
+        QT_TRANSLATE_NOOP("TfrmFolderAnal", "ディスクを選択してください。");
 
 private:
     [[nodiscard]] QString disk() const;

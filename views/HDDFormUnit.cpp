@@ -120,13 +120,13 @@ void TformHDD::buildLayout() {
     DBEdit5 = edit("DBEdit5");
     DBMemo1 = memo("DBMemo1");
     DBMemo2 = memo("DBMemo2");
-    grid->addWidget(buddyLabel(QStringLiteral("HDD Name:"), DBEdit1, UpperPanel), 0, 0);
+    grid->addWidget(buddyLabel(tr("HDD Name:"), DBEdit1, UpperPanel), 0, 0);
     grid->addWidget(DBEdit1, 0, 1, 1, 3);
-    grid->addWidget(buddyLabel(QStringLiteral("ID:"), DBEdit2, UpperPanel), 0, 4);
+    grid->addWidget(buddyLabel(tr("ID:"), DBEdit2, UpperPanel), 0, 4);
     grid->addWidget(DBEdit2, 0, 5);
-    grid->addWidget(buddyLabel(QStringLiteral("Drive Name:"), DBEdit3, UpperPanel), 1, 0);
+    grid->addWidget(buddyLabel(tr("Drive Name:"), DBEdit3, UpperPanel), 1, 0);
     grid->addWidget(DBEdit3, 1, 1);
-    grid->addWidget(buddyLabel(QStringLiteral("File Size:"), DBEdit4, UpperPanel), 1, 2);
+    grid->addWidget(buddyLabel(tr("File Size:"), DBEdit4, UpperPanel), 1, 2);
     // The stored byte count stays editable; the units beside it only read.
     lblHumanSize = new QLabel(UpperPanel);
     lblHumanSize->setObjectName(QStringLiteral("lblHumanSize"));
@@ -135,19 +135,18 @@ void TformHDD::buildLayout() {
     sizeRow->addWidget(DBEdit4, 1);
     sizeRow->addWidget(lblHumanSize);
     grid->addLayout(sizeRow, 1, 3);
-    grid->addWidget(buddyLabel(QStringLiteral("File Type:"), DBEdit5, UpperPanel), 1, 4);
+    grid->addWidget(buddyLabel(tr("File Type:"), DBEdit5, UpperPanel), 1, 4);
     grid->addWidget(DBEdit5, 1, 5);
-    grid->addWidget(buddyLabel(QStringLiteral("Path:"), DBMemo1, UpperPanel), 2, 0, Qt::AlignTop);
+    grid->addWidget(buddyLabel(tr("Path:"), DBMemo1, UpperPanel), 2, 0, Qt::AlignTop);
     grid->addWidget(DBMemo1, 2, 1, 1, 5);
-    grid->addWidget(buddyLabel(QStringLiteral("File Name:"), DBMemo2, UpperPanel), 3, 0,
-                    Qt::AlignTop);
+    grid->addWidget(buddyLabel(tr("File Name:"), DBMemo2, UpperPanel), 3, 0, Qt::AlignTop);
     grid->addWidget(DBMemo2, 3, 1, 1, 5);
-    lblrecord = new QLabel(QStringLiteral("レコード数:"), UpperPanel);
+    lblrecord = new QLabel(tr("レコード数:"), UpperPanel);
     lblrecord->setObjectName(QStringLiteral("lblrecord"));
     DriveCombo = new DriveComboBox(UpperPanel);
     DriveCombo->setObjectName(QStringLiteral("DriveCombo"));
-    DriveCombo->setAccessibleDescription(QStringLiteral("実際に接続しているドライブ"));
-    auto* driveLabel = new QLabel(QStringLiteral("実際に接続しているドライブ:"), UpperPanel);
+    DriveCombo->setAccessibleDescription(tr("実際に接続しているドライブ"));
+    auto* driveLabel = new QLabel(tr("実際に接続しているドライブ:"), UpperPanel);
     driveLabel->setBuddy(DriveCombo);
     lblDiskFacts = new QLabel(UpperPanel);
     lblDiskFacts->setObjectName(QStringLiteral("lblDiskFacts"));
@@ -179,7 +178,7 @@ void TformHDD::buildLayout() {
     lower->setSpacing(0);
     DBGrid1 = new QTableView(LowerPanel);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAccessibleName(QStringLiteral("レコード一覧"));
+    DBGrid1->setAccessibleName(tr("レコード一覧"));
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -200,7 +199,7 @@ void TformHDD::buildLayout() {
         openCurrentFolder();
     };
     m_rowMenu = new RowMenu(DBGrid1, std::move(openers));
-    lblNoMatch = new QLabel(QStringLiteral("該当するファイルはありません。"), LowerPanel);
+    lblNoMatch = new QLabel(tr("該当するファイルはありません。"), LowerPanel);
     lblNoMatch->setObjectName(QStringLiteral("lblNoMatch"));
     lblNoMatch->setAlignment(Qt::AlignCenter);
     lblNoMatch->setContentsMargins(0, 6, 0, 6);
@@ -297,7 +296,7 @@ void TformHDD::Gridfit() {
 }
 
 void TformHDD::setRecoreCount(int count) {
-    lblrecord->setText(QStringLiteral("レコード数: ") + QString::number(count));
+    lblrecord->setText(tr("レコード数: ") + QString::number(count));
 }
 
 void TformHDD::updateCount() {
@@ -496,7 +495,7 @@ std::optional<QString> TformHDD::mountedPathOfCurrent() {
 void TformHDD::showHumanSize() {
     const QString text = humanSize(DBEdit4->text());
     lblHumanSize->setVisible(!text.isEmpty());
-    showLabelValue(lblHumanSize, QStringLiteral("ファイルサイズ"), text);
+    showLabelValue(lblHumanSize, tr("ファイルサイズ"), text);
 }
 
 void TformHDD::openFile(const QString& path) {

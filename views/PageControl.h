@@ -9,7 +9,8 @@ class PageControl {
 public:
     virtual ~PageControl() = default;
 
-    // Raises the dock tab captioned TName.
+    // Raises the dock tab captioned TName, shown or in the Japanese its
+    // tool window translates (a stable name under every language).
     virtual void SetDockTab(const QString& TName) = 0;
     // Makes every page captioned `caption` the active page in turn.
     virtual void activatePage(const QString& caption) = 0;

@@ -57,36 +57,36 @@ QStringList filesIn(const QString& folder, const WildcardMatcher& match) {
 
 TfrmProject::TfrmProject(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmProject"));
-    setWindowTitle(QStringLiteral("ファイルの設定"));
+    setWindowTitle(tr("ファイルの設定"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* folderBox = new QGroupBox(QStringLiteral("フォルダを選択してください"), this);
+    auto* folderBox = new QGroupBox(tr("フォルダを選択してください"), this);
     FolderPanel = folderBox;
     FolderPanel->setObjectName(QStringLiteral("FolderPanel"));
     auto* fl = new QVBoxLayout(folderBox);
     cmbDrive = new DriveComboBox(folderBox);
     cmbDrive->setObjectName(QStringLiteral("cmbDrive"));
-    cmbDrive->setAccessibleName(QStringLiteral("ドライブ"));
-    cmbDrive->setAccessibleDescription(QStringLiteral("フォルダを探すドライブ"));
+    cmbDrive->setAccessibleName(tr("ドライブ"));
+    cmbDrive->setAccessibleDescription(tr("フォルダを探すドライブ"));
     cmbDrive->refresh();
     m_dirs = new QFileSystemModel(this);
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     DirList = new QTreeView(folderBox);
     DirList->setObjectName(QStringLiteral("DirList"));
-    DirList->setAccessibleName(QStringLiteral("フォルダ"));
+    DirList->setAccessibleName(tr("フォルダ"));
     DirList->setModel(m_dirs);
     for (int c = 1; c < m_dirs->columnCount(); ++c)
         DirList->hideColumn(c);
     DirList->header()->hide();
     auto* filterRow = new QHBoxLayout;
-    GradientLabel1 = new QLabel(QStringLiteral("ファイルの種類："), folderBox);
+    GradientLabel1 = new QLabel(tr("ファイルの種類："), folderBox);
     GradientLabel1->setObjectName(QStringLiteral("GradientLabel1"));
     cmbFile = new QComboBox(folderBox);
     cmbFile->setObjectName(QStringLiteral("cmbFile"));
     cmbFile->addItem(QStringLiteral("*.*"));
     cmbFile->setCurrentIndex(0);
-    cmbFile->setAccessibleName(QStringLiteral("ファイルの種類："));
-    cmbFile->setAccessibleDescription(QStringLiteral("一覧に出すファイルの種類"));
+    cmbFile->setAccessibleName(tr("ファイルの種類："));
+    cmbFile->setAccessibleDescription(tr("一覧に出すファイルの種類"));
     GradientLabel1->setBuddy(cmbFile);
     filterRow->addWidget(GradientLabel1);
     filterRow->addWidget(cmbFile, 1);
@@ -95,18 +95,18 @@ TfrmProject::TfrmProject(QWidget* parent) : QWidget(parent) {
     fl->addLayout(filterRow);
     layout->addWidget(folderBox, 1);
 
-    auto* fileBox = new QGroupBox(QStringLiteral("ファイルを選択してください"), this);
+    auto* fileBox = new QGroupBox(tr("ファイルを選択してください"), this);
     FilePanel = fileBox;
     FilePanel->setObjectName(QStringLiteral("FilePanel"));
     auto* fb = new QVBoxLayout(fileBox);
     listFile = new QListWidget(fileBox);
     listFile->setObjectName(QStringLiteral("listFile"));
-    listFile->setAccessibleName(QStringLiteral("ファイル"));
+    listFile->setAccessibleName(tr("ファイル"));
     listFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* tickRow = new QHBoxLayout;
-    btnSelect = new QPushButton(QStringLiteral("全選択"), fileBox);
+    btnSelect = new QPushButton(tr("全選択"), fileBox);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
-    btnClear = new QPushButton(QStringLiteral("全解除"), fileBox);
+    btnClear = new QPushButton(tr("全解除"), fileBox);
     btnClear->setObjectName(QStringLiteral("btnClear"));
     tickRow->addWidget(btnSelect);
     tickRow->addWidget(btnClear);
@@ -123,7 +123,7 @@ TfrmProject::TfrmProject(QWidget* parent) : QWidget(parent) {
     auto* ok = new QHBoxLayout(OKPanel);
     btOK = new QPushButton(QStringLiteral("OK"), OKPanel);
     btOK->setObjectName(QStringLiteral("btOK"));
-    btCancel = new QPushButton(QStringLiteral("キャンセル"), OKPanel);
+    btCancel = new QPushButton(tr("キャンセル"), OKPanel);
     btCancel->setObjectName(QStringLiteral("btCancel"));
     ok->addStretch(1);
     ok->addWidget(btOK);

@@ -14,10 +14,6 @@
 
 namespace {
 
-QString tr8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 TableDataset* datasetOf(const QTableView* grid) {
     const auto* model = qobject_cast<const TableModel*>(grid->model());
     TableDataset* ds = model != nullptr ? model->dataset() : nullptr;
@@ -71,7 +67,7 @@ void RowMenu::popupAtCurrent() {
 void RowMenu::popup(int row, const QPoint& pos) {
     auto* menu = new QMenu(m_grid);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setAccessibleName(QStringLiteral("行のメニュー"));
+    menu->setAccessibleName(tr("行のメニュー"));
     fill(*menu, row);
     if (menu->isEmpty()) {
         delete menu;
@@ -93,12 +89,12 @@ void RowMenu::fill(QMenu& menu, int row) const {
     const TableKind kind = classifyTableName(ds->tableName());
     const bool files = kind == TableKind::Disk || kind == TableKind::AllHDDSearch;
     if (files && m_openers.openFile) {
-        QAction* open = menu.addAction(tr8(OpenText));
+        QAction* open = menu.addAction(tr(OpenText));
         connect(open, &QAction::triggered, this, [this, row] { m_openers.openFile(row); });
         menu.setDefaultAction(open); // what a double-click does
     }
     if (files && m_openers.openFolder) {
-        connect(menu.addAction(tr8(OpenFolderText)), &QAction::triggered, this,
+        connect(menu.addAction(tr(OpenFolderText)), &QAction::triggered, this,
                 [this, row] { m_openers.openFolder(row); });
     }
     if (!menu.isEmpty())
@@ -106,7 +102,7 @@ void RowMenu::fill(QMenu& menu, int row) const {
     // The texts as the record panel shows them, taken now: the row may move
     // before the menu is answered.
     const auto addCopy = [&menu, this](const char* text, const QString& value) {
-        connect(menu.addAction(tr8(text)), &QAction::triggered, this,
+        connect(menu.addAction(tr(text)), &QAction::triggered, this,
                 [value] { QGuiApplication::clipboard()->setText(value); });
     };
     if (ds->fieldIndex(QStringLiteral("Path")) >= 0)

@@ -27,11 +27,11 @@ public:
     // A child of the grid; follows whatever data source the grid shows.
     explicit RowMenu(QTableView* grid, Openers openers = {});
 
-    static constexpr auto OpenText = "開く";
-    static constexpr auto OpenFolderText = "フォルダーを開く";
-    static constexpr auto CopyPathText = "パスをコピー";
-    static constexpr auto CopyFileNameText = "ファイル名をコピー";
-    static constexpr auto CopyModelNameText = "モデル名をコピー";
+    static constexpr auto OpenText = QT_TRANSLATE_NOOP("RowMenu", "開く");
+    static constexpr auto OpenFolderText = QT_TRANSLATE_NOOP("RowMenu", "フォルダーを開く");
+    static constexpr auto CopyPathText = QT_TRANSLATE_NOOP("RowMenu", "パスをコピー");
+    static constexpr auto CopyFileNameText = QT_TRANSLATE_NOOP("RowMenu", "ファイル名をコピー");
+    static constexpr auto CopyModelNameText = QT_TRANSLATE_NOOP("RowMenu", "モデル名をコピー");
 
     // The actions for `row` of the grid, added to menu.
     void fill(QMenu& menu, int row) const;

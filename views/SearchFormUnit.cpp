@@ -26,7 +26,8 @@ namespace {
 class SearchFeedback {
 public:
     explicit SearchFeedback(ErrorDisplay& display) : m_display(display) {
-        m_display.setStatusText(0, QString::fromUtf8(TSearchFrm::SearchingText));
+        m_display.setStatusText(
+            0, QCoreApplication::translate("TSearchFrm", TSearchFrm::SearchingText));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~SearchFeedback() {
@@ -61,7 +62,7 @@ TSearchFrm::TSearchFrm(ErrorDisplay& display, PageControl& pages, OperationStart
                        QWidget* parent)
     : QWidget(parent), m_display(display), m_pages(pages), m_ops(operations) {
     setObjectName(QStringLiteral("SearchFrm"));
-    setWindowTitle(QStringLiteral("検索"));
+    setWindowTitle(tr("検索"));
     resize(384, 298);
 
     auto* layout = new QVBoxLayout(this);
@@ -71,20 +72,20 @@ TSearchFrm::TSearchFrm(ErrorDisplay& display, PageControl& pages, OperationStart
     UpperPanel = new QWidget(this);
     UpperPanel->setObjectName(QStringLiteral("UpperPanel"));
     auto* upper = new QVBoxLayout(UpperPanel);
-    lblSearch = new QLabel(QStringLiteral("検索キーワード:"), UpperPanel);
+    lblSearch = new QLabel(tr("検索キーワード:"), UpperPanel);
     edtSearch = new QLineEdit(UpperPanel);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     lblSearch->setBuddy(edtSearch);
-    lblHDDName = new QLabel(QStringLiteral("HDD Name:"), UpperPanel);
+    lblHDDName = new QLabel(tr("HDD Name:"), UpperPanel);
     TableCombo = new QComboBox(UpperPanel);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
-    TableCombo->setAccessibleDescription(QStringLiteral("HDD Name: 検索するHDD"));
+    TableCombo->setAccessibleDescription(tr("HDD Name: 検索するHDD"));
     lblHDDName->setBuddy(TableCombo);
-    rdHDD = new QRadioButton(QStringLiteral("対象HDD"), UpperPanel);
+    rdHDD = new QRadioButton(tr("対象HDD"), UpperPanel);
     rdHDD->setObjectName(QStringLiteral("rdHDD"));
     rdHDD->setChecked(true);
     // Offered beside the single disk: users expect a search across all disks.
-    rdAll = new QRadioButton(QStringLiteral("全HDD"), UpperPanel);
+    rdAll = new QRadioButton(tr("全HDD"), UpperPanel);
     rdAll->setObjectName(QStringLiteral("rdAll"));
     auto* targets = new QButtonGroup(this);
     targets->addButton(rdHDD);
@@ -106,10 +107,10 @@ TSearchFrm::TSearchFrm(ErrorDisplay& display, PageControl& pages, OperationStart
     LowerPanel->setObjectName(QStringLiteral("LowerPanel"));
     LowerPanel->setFixedHeight(73);
     auto* lower = new QHBoxLayout(LowerPanel);
-    btnSearch = labelButton(QStringLiteral("btnSearch"), QStringLiteral("検索"),
-                            QColor(0x2f, 0x6f, 0xb5), LowerPanel);
-    btnClear = labelButton(QStringLiteral("btnClear"), QStringLiteral("クリア"),
-                           QColor(0x6b, 0x6b, 0x6b), LowerPanel);
+    btnSearch =
+        labelButton(QStringLiteral("btnSearch"), tr("検索"), QColor(0x2f, 0x6f, 0xb5), LowerPanel);
+    btnClear =
+        labelButton(QStringLiteral("btnClear"), tr("クリア"), QColor(0x6b, 0x6b, 0x6b), LowerPanel);
     lower->addStretch(1);
     lower->addWidget(btnSearch);
     lower->addWidget(btnClear);
@@ -161,7 +162,7 @@ void TSearchFrm::search(const QString& keyword) {
     const QString disk = DiskList::selected(TableCombo);
     const QStringList disks = DiskList::entries(TableCombo);
     if ((oneDisk && disk.isEmpty()) || (!oneDisk && disks.isEmpty())) {
-        m_display.information(QString::fromUtf8(NoDiskMessage));
+        m_display.information(tr(NoDiskMessage));
         return;
     }
     // Searching one disk only reads; the all-disk search writes its table.
@@ -179,8 +180,8 @@ void TSearchFrm::search(const QString& keyword) {
         // The results come to the front (the newest of the result pages).
         m_pages.activatePage(QString::fromLatin1(AllHDDSearchTable));
     }
-    feedback.finish(QString::fromUtf8(FinishedText) + initT.secondsText());
-    m_display.information(QString::fromUtf8(FinishedMessage));
+    feedback.finish(tr(FinishedText) + initT.secondsText());
+    m_display.information(tr(FinishedMessage));
     m_pages.SetDockTab(QStringLiteral("検索"));
 }
 

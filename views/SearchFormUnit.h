@@ -34,10 +34,12 @@ public:
 
     [[nodiscard]] QString tableName() const { return FTName; }
 
-    static constexpr auto SearchingText = "検索中....";
-    static constexpr auto FinishedText = " 検索終了：... Errusped Time(sec) = ";
-    static constexpr auto FinishedMessage = "検索終了";
-    static constexpr auto NoDiskMessage = "HDDを選択してください。";
+    static constexpr auto SearchingText = QT_TRANSLATE_NOOP("TSearchFrm", "検索中....");
+    static constexpr auto FinishedText =
+        QT_TRANSLATE_NOOP("TSearchFrm", " 検索終了：... Errusped Time(sec) = ");
+    static constexpr auto FinishedMessage = QT_TRANSLATE_NOOP("TSearchFrm", "検索終了");
+    static constexpr auto NoDiskMessage =
+        QT_TRANSLATE_NOOP("TSearchFrm", "HDDを選択してください。");
 
     QWidget* UpperPanel = nullptr;
     QWidget* LowerPanel = nullptr;

@@ -38,35 +38,35 @@ TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationS
                            DiskSource& disks, QWidget* parent)
     : QWidget(parent), m_display(display), m_pages(pages), m_ops(operations), m_disks(disks) {
     setObjectName(QStringLiteral("SetupHDDfrm"));
-    setWindowTitle(QStringLiteral("自動登録"));
+    setWindowTitle(tr("自動登録"));
     resize(384, 526);
     auto* layout = new QVBoxLayout(this);
     // Tight, so that the window fits a small screen without scrolling.
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("HDDの名前"), this);
+    GroupBox1 = new QGroupBox(tr("HDDの名前"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* g1 = new QVBoxLayout(GroupBox1);
     HDDEdit = new QLineEdit(GroupBox1);
     HDDEdit->setObjectName(QStringLiteral("HDDEdit"));
-    HDDEdit->setAccessibleName(QStringLiteral("HDDの名前"));
+    HDDEdit->setAccessibleName(tr("HDDの名前"));
     HDDEdit->installEventFilter(this);
     g1->addWidget(HDDEdit);
     layout->addWidget(GroupBox1);
 
-    GroupBox3 = new QGroupBox(QStringLiteral("Drive"), this);
+    GroupBox3 = new QGroupBox(tr("Drive"), this);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
     auto* g3 = new QVBoxLayout(GroupBox3);
     DriveComboBoxEx1 = new DriveComboBox(GroupBox3);
     DriveComboBoxEx1->setObjectName(QStringLiteral("DriveComboBoxEx1"));
-    DriveComboBoxEx1->setAccessibleName(QStringLiteral("Drive"));
+    DriveComboBoxEx1->setAccessibleName(tr("Drive"));
     DriveComboBoxEx1->setAccessibleDescription(
-        QStringLiteral("Driveモードで走査するドライブ（マウントされたボリューム）"));
+        tr("Driveモードで走査するドライブ（マウントされたボリューム）"));
     g3->addWidget(DriveComboBoxEx1);
     layout->addWidget(GroupBox3);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Folder"), this);
+    GroupBox2 = new QGroupBox(tr("Folder"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto* g2 = new QVBoxLayout(GroupBox2);
     m_dirModel = new QFileSystemModel(this);
@@ -74,7 +74,7 @@ TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationS
     m_dirModel->setRootPath(QStringLiteral("/"));
     DirList = new QTreeView(GroupBox2);
     DirList->setObjectName(QStringLiteral("DirList"));
-    DirList->setAccessibleName(QStringLiteral("Folder list"));
+    DirList->setAccessibleName(tr("Folder list"));
     DirList->setModel(m_dirModel);
     DirList->setHeaderHidden(true);
     // The model reads folders in the background: once the folders above the
@@ -93,10 +93,10 @@ TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationS
     DirList->setRootIndex(m_dirModel->index(QStringLiteral("/")));
     connect(DirList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TSetupHDDfrm::DirListChange);
-    RadioButton1 = new QRadioButton(QStringLiteral("Drive"), GroupBox2);
+    RadioButton1 = new QRadioButton(tr("Drive"), GroupBox2);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("Folder"), GroupBox2);
+    RadioButton2 = new QRadioButton(tr("Folder"), GroupBox2);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     auto* radios = new QHBoxLayout;
     radios->addWidget(RadioButton1);
@@ -106,16 +106,16 @@ TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationS
     g2->addLayout(radios);
     layout->addWidget(GroupBox2, 1);
 
-    GroupBox4 = new QGroupBox(QStringLiteral("Filter"), this);
+    GroupBox4 = new QGroupBox(tr("Filter"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
     auto* g4 = new QVBoxLayout(GroupBox4);
     Edit1 = new QLineEdit(QStringLiteral("*.*"), GroupBox4);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setAccessibleName(QStringLiteral("Filter"));
+    Edit1->setAccessibleName(tr("Filter"));
     g4->addWidget(Edit1);
     layout->addWidget(GroupBox4);
 
-    chkAppend = new QCheckBox(QStringLiteral("追加登録"), this);
+    chkAppend = new QCheckBox(tr("追加登録"), this);
     chkAppend->setObjectName(QStringLiteral("chkAppend"));
     layout->addWidget(chkAppend);
 
@@ -130,11 +130,11 @@ TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationS
     const auto plate = [](const QColor& colour) {
         return LabelPlate{colour, QSize(130, 38), 19, true};
     };
-    OKBtn = labelButton(QStringLiteral("OKBtn"), QStringLiteral("START"),
-                        plate(QColor(0x2e, 0x7d, 0x32)), bottom);
-    CancelBtn = labelButton(QStringLiteral("CancelBtn"), QStringLiteral("Cancel"),
+    OKBtn =
+        labelButton(QStringLiteral("OKBtn"), tr("START"), plate(QColor(0x2e, 0x7d, 0x32)), bottom);
+    CancelBtn = labelButton(QStringLiteral("CancelBtn"), tr("Cancel"),
                             plate(QColor(0xc6, 0x28, 0x28)), bottom);
-    registBtn = labelButton(QStringLiteral("registBtn"), QStringLiteral("登録"),
+    registBtn = labelButton(QStringLiteral("registBtn"), tr("登録"),
                             plate(QColor(0x15, 0x65, 0xc0)), bottom);
     grid->addWidget(OKBtn, 0, 0);
     grid->addWidget(CancelBtn, 0, 1);
@@ -235,7 +235,7 @@ void TSetupHDDfrm::OKBtnClick() {
         if (FCancel || m_display.refuseWhileOtherRuns(this))
             return;
         if (HDDEdit->text().isEmpty()) {
-            m_display.information(QStringLiteral("HDDの名前を入力してください。"));
+            m_display.information(tr("HDDの名前を入力してください。"));
             m_pages.SetDockTab(windowTitle());
             raise();
             return;

@@ -34,7 +34,7 @@ QPixmap background() {
 
 TSplash::TSplash(const QString& version)
     : QSplashScreen(background()), m_version(QStringLiteral("Version: ") + version),
-      m_item(QStringLiteral("データベースファイル読み込み中...")) {
+      m_item(tr("データベースファイル読み込み中...")) {
     setObjectName(QStringLiteral("AdvSplashScreen1"));
 }
 

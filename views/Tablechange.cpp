@@ -12,13 +12,13 @@ TformTableChange::TformTableChange(ErrorDisplay& display, OperationStarter& oper
                                    QWidget* parent)
     : QWidget(parent), m_display(display), m_ops(operations) {
     setObjectName(QStringLiteral("formTableChange"));
-    setWindowTitle(QStringLiteral("テーブルの切り替え"));
+    setWindowTitle(tr("テーブルの切り替え"));
     resize(384, 239);
     auto* layout = new QVBoxLayout(this);
-    lblHDDName = new QLabel(QStringLiteral("HDD Name:"), this);
+    lblHDDName = new QLabel(tr("HDD Name:"), this);
     TableCombo = new QComboBox(this);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
-    TableCombo->setAccessibleDescription(QStringLiteral("HDD Name: 表示するHDD"));
+    TableCombo->setAccessibleDescription(tr("HDD Name: 表示するHDD"));
     lblHDDName->setBuddy(TableCombo);
     layout->addWidget(lblHDDName);
     layout->addWidget(TableCombo);

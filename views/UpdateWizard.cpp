@@ -24,32 +24,31 @@ TUpdateWizard::TUpdateWizard(const QString& folder, const QString& location, con
                              QWidget* parent)
     : QWizard(parent), m_check(folder, location, version) {
     setObjectName(QStringLiteral("WebUpdateWizard1"));
-    setWindowTitle(QStringLiteral("Tobrel Update"));
+    setWindowTitle(tr("Tobrel Update"));
     setModal(true);
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::NoBackButtonOnLastPage);
-    setButtonText(QWizard::BackButton, QStringLiteral("< 戻る"));
-    setButtonText(QWizard::NextButton, QStringLiteral("次へ >"));
-    setButtonText(QWizard::FinishButton, QStringLiteral("完了"));
-    setButtonText(QWizard::CancelButton, QStringLiteral("キャンセル"));
+    setButtonText(QWizard::BackButton, tr("< 戻る"));
+    setButtonText(QWizard::NextButton, tr("次へ >"));
+    setButtonText(QWizard::FinishButton, tr("完了"));
+    setButtonText(QWizard::CancelButton, tr("キャンセル"));
     // Relative paths of the update (its description, its log) are taken
     // from the program's folder.
     QDir::setCurrent(folder);
 
     auto* welcome = new QWizardPage(this);
-    welcome->setTitle(QStringLiteral("Tobrel の更新"));
-    lblWelcome =
-        new QLabel(QStringLiteral("新しいバージョンがあるかどうかを確認します。\n更新情報: %1\n\n"
-                                  "「次へ」で確認を始めます。")
-                       .arg(QDir::toNativeSeparators(m_check.descriptionPath())),
-                   welcome);
+    welcome->setTitle(tr("Tobrel の更新"));
+    lblWelcome = new QLabel(tr("新しいバージョンがあるかどうかを確認します。\n更新情報: %1\n\n"
+                               "「次へ」で確認を始めます。")
+                                .arg(QDir::toNativeSeparators(m_check.descriptionPath())),
+                            welcome);
     lblWelcome->setObjectName(QStringLiteral("lblWelcome"));
     lblWelcome->setWordWrap(true);
     (new QVBoxLayout(welcome))->addWidget(lblWelcome);
     addPage(welcome);
 
     auto* result = new ResultPage([this] { runCheck(); }, this);
-    result->setTitle(QStringLiteral("確認の結果"));
+    result->setTitle(tr("確認の結果"));
     lblResult = new QLabel(result);
     lblResult->setObjectName(QStringLiteral("lblResult"));
     lblResult->setWordWrap(true);
@@ -70,9 +69,9 @@ void TUpdateWizard::runCheck() {
     const UpdateCheck::Result r = m_check.run();
     QString text = m_check.message(r);
     if (r.outcome == UpdateCheck::Outcome::NewVersion)
-        text += QStringLiteral("\n\nこのプログラムは更新を取得しません。新しいバージョンを入手して"
-                               "入れ替えてください。");
+        text += tr("\n\nこのプログラムは更新を取得しません。新しいバージョンを入手して"
+                   "入れ替えてください。");
     if (!m_check.appendLog(r))
-        text += QStringLiteral("\n\n(WUPDATE.LOG に書き込めません)");
+        text += tr("\n\n(WUPDATE.LOG に書き込めません)");
     lblResult->setText(text);
 }

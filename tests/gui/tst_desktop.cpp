@@ -129,7 +129,7 @@ void TestDesktop::qtStandardButtonsFollowTheLocale() {
                        QStringLiteral("/qtbase_ja.qm")))
         QSKIP("qtbase_ja.qm is not installed (Debian package qt6-translations-l10n)");
     const std::unique_ptr<QTranslator> translator(installTranslations(*qApp, locale));
-    QCOMPARE(translator != nullptr, locale.language() != QLocale::English);
+    QVERIFY(translator != nullptr); // English: the program's own English texts
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tobrel"), QStringLiteral("?"),
                     QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
