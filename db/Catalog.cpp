@@ -7,6 +7,7 @@
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -50,7 +51,9 @@ Catalog::OpenResult Catalog::open(const QString& path) {
     const QFileInfo info(path);
     const bool existed = info.exists();
     if (existed && (!info.isFile() || !looksLikeSqlite(path))) {
-        m_lastError = QStringLiteral("%1 はカタログのデータベースではありません。").arg(path);
+        m_lastError =
+            QCoreApplication::translate("Catalog", "%1 はカタログのデータベースではありません。")
+                .arg(path);
         return OpenResult::NotADatabase;
     }
     if (!connect())
@@ -66,7 +69,8 @@ bool Catalog::connect() {
                         nullptr) != SQLITE_OK) {
         m_lastError = db != nullptr ? DbError::explain(sqlite3_extended_errcode(db),
                                                        QString::fromUtf8(sqlite3_errmsg(db)))
-                                    : QStringLiteral("データベースに接続できません。");
+                                    : QCoreApplication::translate("Catalog",
+                                                                  "データベースに接続できません。");
         sqlite3_close_v2(db);
         return false;
     }
@@ -151,8 +155,9 @@ void Catalog::ensureConnected() {
     if (isConnected())
         return;
     if (m_path.isEmpty() || !connect())
-        throw DbError(m_lastError.isEmpty() ? QStringLiteral("データベースに接続できません。")
-                                            : m_lastError);
+        throw DbError(m_lastError.isEmpty()
+                          ? QCoreApplication::translate("Catalog", "データベースに接続できません。")
+                          : m_lastError);
 }
 
 sqlite3* Catalog::handle() {

@@ -1,5 +1,6 @@
 #include "db/DbError.h"
 
+#include <QCoreApplication>
 #include <sqlite3.h>
 
 namespace {
@@ -10,52 +11,60 @@ QString meaning(int primary, const QString& engineText) {
     switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("カタログが他のプログラムに使われているため、今は読み書きできません。"
-                              "そのプログラムを終えるか、少し待ってからもう一度操作してください。");
+        return QCoreApplication::translate(
+            "DbError", "カタログが他のプログラムに使われているため、今は読み書きできません。"
+                       "そのプログラムを終えるか、少し待ってからもう一度操作してください。");
     case SQLITE_READONLY:
-        return QStringLiteral("カタログに書き込めません（読み取り専用です）。"
-                              "カタログのファイルとそのフォルダーに書き込めるか確かめてください。");
+        return QCoreApplication::translate(
+            "DbError", "カタログに書き込めません（読み取り専用です）。"
+                       "カタログのファイルとそのフォルダーに書き込めるか確かめてください。");
     case SQLITE_FULL:
-        return QStringLiteral("ディスクの空きが足りないため、カタログに書き込めません。"
-                              "空きを作ってから、もう一度操作してください。");
+        return QCoreApplication::translate(
+            "DbError", "ディスクの空きが足りないため、カタログに書き込めません。"
+                       "空きを作ってから、もう一度操作してください。");
     case SQLITE_IOERR:
-        return QStringLiteral("カタログのファイルを読み書きできませんでした（入出力エラー）。"
-                              "ディスクの接続と状態を確かめてから、もう一度操作してください。");
+        return QCoreApplication::translate(
+            "DbError", "カタログのファイルを読み書きできませんでした（入出力エラー）。"
+                       "ディスクの接続と状態を確かめてから、もう一度操作してください。");
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        return QStringLiteral("カタログのファイルが壊れているか、データベースではありません。"
-                              "控えがあれば、それと入れ替えてください。");
+        return QCoreApplication::translate(
+            "DbError", "カタログのファイルが壊れているか、データベースではありません。"
+                       "控えがあれば、それと入れ替えてください。");
     case SQLITE_CANTOPEN:
-        return QStringLiteral("カタログのファイルを開けません。"
-                              "ファイルとフォルダーがあり、読み書きできるか確かめてください。");
+        return QCoreApplication::translate(
+            "DbError", "カタログのファイルを開けません。"
+                       "ファイルとフォルダーがあり、読み書きできるか確かめてください。");
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        return QStringLiteral("カタログへのこの操作は許可されていません。");
+        return QCoreApplication::translate("DbError", "カタログへのこの操作は許可されていません。");
     case SQLITE_NOMEM:
-        return QStringLiteral("メモリが足りません。"
-                              "他のプログラムを終えてから、もう一度操作してください。");
+        return QCoreApplication::translate(
+            "DbError", "メモリが足りません。"
+                       "他のプログラムを終えてから、もう一度操作してください。");
     case SQLITE_TOOBIG:
-        return QStringLiteral("扱うデータが大きすぎます。");
+        return QCoreApplication::translate("DbError", "扱うデータが大きすぎます。");
     case SQLITE_CONSTRAINT:
-        return QStringLiteral(
-            "同じIDのレコードが既にあるなど、表の決まりに合わないため書き込めません。");
+        return QCoreApplication::translate(
+            "DbError", "同じIDのレコードが既にあるなど、表の決まりに合わないため書き込めません。");
     case SQLITE_INTERRUPT:
-        return QStringLiteral("データベースの処理が中断されました。");
+        return QCoreApplication::translate("DbError", "データベースの処理が中断されました。");
     case SQLITE_SCHEMA:
-        return QStringLiteral("カタログの表が他のプログラムに変えられました。"
-                              "もう一度操作してください。");
+        return QCoreApplication::translate("DbError",
+                                           "カタログの表が他のプログラムに変えられました。"
+                                           "もう一度操作してください。");
     case SQLITE_ERROR:
         // The generic code: the text tells the cases apart.
         if (engineText.contains(QLatin1String("pattern too complex")))
-            return QStringLiteral(
-                "検索キーワードが長すぎます。短くしてから、もう一度検索してください。");
+            return QCoreApplication::translate(
+                "DbError", "検索キーワードが長すぎます。短くしてから、もう一度検索してください。");
         if (engineText.startsWith(QLatin1String("no such table")))
-            return QStringLiteral("表が見つかりません。");
+            return QCoreApplication::translate("DbError", "表が見つかりません。");
         if (engineText.startsWith(QLatin1String("no such column")))
-            return QStringLiteral("表に必要な列がありません。");
-        return QStringLiteral("データベースの操作に失敗しました。");
+            return QCoreApplication::translate("DbError", "表に必要な列がありません。");
+        return QCoreApplication::translate("DbError", "データベースの操作に失敗しました。");
     default:
-        return QStringLiteral("データベースでエラーが発生しました。");
+        return QCoreApplication::translate("DbError", "データベースでエラーが発生しました。");
     }
 }
 
@@ -89,6 +98,6 @@ QString currentExceptionText() {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("予期しないエラーが発生しました。");
+        return QCoreApplication::translate("DbError", "予期しないエラーが発生しました。");
     }
 }

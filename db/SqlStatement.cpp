@@ -2,11 +2,13 @@
 
 #include "db/DbError.h"
 
+#include <QCoreApplication>
 #include <sqlite3.h>
 
 SqlStatement::SqlStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql) {
     if (m_db == nullptr)
-        throw DbError(QStringLiteral("データベースに接続されていません。"));
+        throw DbError(
+            QCoreApplication::translate("SqlStatement", "データベースに接続されていません。"));
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt,
                            nullptr) != SQLITE_OK) {

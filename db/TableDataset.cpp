@@ -6,6 +6,7 @@
 #include "db/KeyCollector.h"
 #include "db/SqlStatement.h"
 
+#include <QCoreApplication>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -73,13 +74,17 @@ void TableDataset::open() {
     if (isOpen())
         return;
     if (m_catalog == nullptr)
-        throw DbError(QStringLiteral("データベースに接続されていません。"));
+        throw DbError(
+            QCoreApplication::translate("TableDataset", "データベースに接続されていません。"));
     if (!isPlainIdentifier(m_table))
-        throw DbError(QStringLiteral("テーブル名 \"%1\" は使えません。").arg(m_table));
+        throw DbError(
+            QCoreApplication::translate("TableDataset", "テーブル名 \"%1\" は使えません。")
+                .arg(m_table));
     m_catalog->ensureConnected();
     const QStringList fields = m_catalog->columnNames(m_table);
     if (fields.isEmpty())
-        throw DbError(QStringLiteral("テーブル %1 が見つかりません。").arg(m_table));
+        throw DbError(QCoreApplication::translate("TableDataset", "テーブル %1 が見つかりません。")
+                          .arg(m_table));
     m_fields = fields;
     m_rowStatement = std::make_unique<SqlStatement>(
         m_catalog->handle(),
@@ -88,7 +93,8 @@ void TableDataset::open() {
     if (m_filtered && !m_filterColumn.isEmpty() && fieldIndex(m_filterColumn) < 0) {
         m_rowStatement.reset();
         throw DbError(
-            QStringLiteral("列 %1 がテーブル %2 にありません。").arg(m_filterColumn, m_table));
+            QCoreApplication::translate("TableDataset", "列 %1 がテーブル %2 にありません。")
+                .arg(m_filterColumn, m_table));
     }
     if (fieldIndex(m_sortColumn) < 0)
         m_sortColumn.clear(); // the table was made again without it
@@ -397,7 +403,8 @@ void TableDataset::setFiltered(bool on) {
         return;
     if (on && isOpen() && fieldIndex(m_filterColumn) < 0)
         throw DbError(
-            QStringLiteral("列 %1 がテーブル %2 にありません。").arg(m_filterColumn, m_table));
+            QCoreApplication::translate("TableDataset", "列 %1 がテーブル %2 にありません。")
+                .arg(m_filterColumn, m_table));
     m_filtered = on;
     if (isOpen()) {
         loadRowKeys();
@@ -476,7 +483,9 @@ int TableDataset::fieldIndex(const QString& name) const {
 int TableDataset::requireField(const QString& name) const {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(QStringLiteral("フィールド %1 が見つかりません。").arg(name));
+        throw DbError(
+            QCoreApplication::translate("TableDataset", "フィールド %1 が見つかりません。")
+                .arg(name));
     return i;
 }
 
@@ -543,7 +552,7 @@ QVariant TableDataset::valueAt(int row, int field) const {
 
 void TableDataset::append() {
     if (!isOpen())
-        throw DbError(QStringLiteral("テーブルが開いていません。"));
+        throw DbError(QCoreApplication::translate("TableDataset", "テーブルが開いていません。"));
     if (m_state != State::Browse)
         cancel();
     m_state = State::Insert;
@@ -553,7 +562,7 @@ void TableDataset::append() {
 
 void TableDataset::edit() {
     if (!isOpen())
-        throw DbError(QStringLiteral("テーブルが開いていません。"));
+        throw DbError(QCoreApplication::translate("TableDataset", "テーブルが開いていません。"));
     if (m_state != State::Browse)
         return;
     if (m_current < 0) {
@@ -570,7 +579,7 @@ void TableDataset::setFieldValue(const QString& name, const QVariant& value) {
     if (m_state == State::Browse)
         edit();
     if (m_state != State::Edit && m_state != State::Insert)
-        throw DbError(QStringLiteral("テーブルが開いていません。"));
+        throw DbError(QCoreApplication::translate("TableDataset", "テーブルが開いていません。"));
     const int f = requireField(name);
     m_buffer[f] = value;
     m_bufferSet[f] = true;

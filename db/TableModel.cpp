@@ -146,8 +146,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     // The sort indicator is drawn only: its order is said in words as well.
     if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && !name.isEmpty() &&
         sameTableName(name, m_dataset->sortColumn())) {
-        return m_dataset->sortDescending() ? QStringLiteral("降順に並べ替え中")
-                                           : QStringLiteral("昇順に並べ替え中");
+        return m_dataset->sortDescending() ? tr("降順に並べ替え中") : tr("昇順に並べ替え中");
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <sqlite3.h>
 
@@ -70,11 +71,13 @@ void Transaction::finish(State state) noexcept {
 
 void Transaction::commit() {
     if (m_state != State::Open)
-        throw DbError(QStringLiteral("トランザクションは既に終わっています。"));
+        throw DbError(
+            QCoreApplication::translate("Transaction", "トランザクションは既に終わっています。"));
     if (!heldByEngine()) {
         m_endedByEngine = true;
         finish(State::Failed);
-        throw DbError(QStringLiteral("書き込みはデータベースによって取り消されました。"));
+        throw DbError(QCoreApplication::translate(
+            "Transaction", "書き込みはデータベースによって取り消されました。"));
     }
     sqlite3* db = m_catalog.m_db;
     const QByteArray name = savepointName(m_serial);

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,17 +72,21 @@ void settleJournal(const QString& path) {
         if (rc != SQLITE_ROW)
             throw DbError(text);
         if (mode.compare("delete", Qt::CaseInsensitive) != 0)
-            throw DbError(QStringLiteral("%1 のログをカタログに書き戻せません。").arg(path));
+            throw DbError(
+                QCoreApplication::translate("mbd", "%1 のログをカタログに書き戻せません。")
+                    .arg(path));
     }
     if (QFileInfo::exists(path + QStringLiteral("-wal")))
-        throw DbError(QStringLiteral("%1 のログをカタログに書き戻せません。").arg(path));
+        throw DbError(
+            QCoreApplication::translate("mbd", "%1 のログをカタログに書き戻せません。").arg(path));
 }
 
 } // namespace
 
 void CompactMdb(const QString& SourceMdbPath, const QString& TargetMdbPath) {
     if (QFileInfo::exists(TargetMdbPath))
-        throw DbError(QStringLiteral("%1 は既に存在します。").arg(TargetMdbPath));
+        throw DbError(
+            QCoreApplication::translate("mbd", "%1 は既に存在します。").arg(TargetMdbPath));
     const Connection source(SourceMdbPath, SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(source.get(), "VACUUM INTO ?1", -1, &st, nullptr) != SQLITE_OK)
@@ -144,7 +149,7 @@ void compactCatalogFile(const QString& databasePath, const QString& temporaryPat
     ::unlink(journal.constData());
     if (QFileInfo::exists(temporary) || QFileInfo(temporary).isSymLink()) {
         if (::unlink(temp.constData()) != 0) {
-            throw DbError(QStringLiteral("%1 を削除できません: %2")
+            throw DbError(QCoreApplication::translate("mbd", "%1 を削除できません: %2")
                               .arg(temporary, QString::fromLocal8Bit(std::strerror(errno))));
         }
     }
@@ -159,7 +164,7 @@ void compactCatalogFile(const QString& databasePath, const QString& temporaryPat
         // The copy must be on disk before it replaces the only other copy.
         syncFile(temporary);
         if (::rename(temp.constData(), QFile::encodeName(database).constData()) != 0) {
-            throw DbError(QStringLiteral("%1 を置き換えられません: %2")
+            throw DbError(QCoreApplication::translate("mbd", "%1 を置き換えられません: %2")
                               .arg(database, QString::fromLocal8Bit(std::strerror(errno))));
         }
         syncFolderOf(database);

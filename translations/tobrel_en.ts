@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>Catalog</name>
+    <message>
+        <source>%1 はカタログのデータベースではありません。</source>
+        <translation>%1 is not a catalogue database.</translation>
+    </message>
+    <message>
+        <source>データベースに接続できません。</source>
+        <translation>Cannot connect to the database.</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>キーワードがありません。</source>
@@ -298,6 +309,81 @@ Close the window (or the other command) and try again.</translation>
     <message>
         <source>見つかりません: </source>
         <translation>Not found: </translation>
+    </message>
+</context>
+<context>
+    <name>DbError</name>
+    <message>
+        <source>カタログが他のプログラムに使われているため、今は読み書きできません。そのプログラムを終えるか、少し待ってからもう一度操作してください。</source>
+        <translation>The catalogue is in use by another program and cannot be read or written now. Close that program or wait a moment, then try again.</translation>
+    </message>
+    <message>
+        <source>カタログに書き込めません（読み取り専用です）。カタログのファイルとそのフォルダーに書き込めるか確かめてください。</source>
+        <translation>Cannot write to the catalogue (it is read-only). Check that the catalogue file and its folder are writable.</translation>
+    </message>
+    <message>
+        <source>ディスクの空きが足りないため、カタログに書き込めません。空きを作ってから、もう一度操作してください。</source>
+        <translation>The disk is too full to write to the catalogue. Free some space, then try again.</translation>
+    </message>
+    <message>
+        <source>カタログのファイルを読み書きできませんでした（入出力エラー）。ディスクの接続と状態を確かめてから、もう一度操作してください。</source>
+        <translation>Could not read or write the catalogue file (input/output error). Check the disk&apos;s connection and state, then try again.</translation>
+    </message>
+    <message>
+        <source>カタログのファイルが壊れているか、データベースではありません。控えがあれば、それと入れ替えてください。</source>
+        <translation>The catalogue file is damaged or is not a database. If you have a backup, put it in its place.</translation>
+    </message>
+    <message>
+        <source>カタログのファイルを開けません。ファイルとフォルダーがあり、読み書きできるか確かめてください。</source>
+        <translation>Cannot open the catalogue file. Check that the file and its folder exist and can be read and written.</translation>
+    </message>
+    <message>
+        <source>カタログへのこの操作は許可されていません。</source>
+        <translation>This operation on the catalogue is not permitted.</translation>
+    </message>
+    <message>
+        <source>メモリが足りません。他のプログラムを終えてから、もう一度操作してください。</source>
+        <translation>Out of memory. Close other programs, then try again.</translation>
+    </message>
+    <message>
+        <source>扱うデータが大きすぎます。</source>
+        <translation>The data is too large.</translation>
+    </message>
+    <message>
+        <source>同じIDのレコードが既にあるなど、表の決まりに合わないため書き込めません。</source>
+        <translation>Cannot write: it breaks a rule of the table (for example, a record with the same ID already exists).</translation>
+    </message>
+    <message>
+        <source>データベースの処理が中断されました。</source>
+        <translation>The database operation was interrupted.</translation>
+    </message>
+    <message>
+        <source>カタログの表が他のプログラムに変えられました。もう一度操作してください。</source>
+        <translation>Another program changed the catalogue&apos;s tables. Please try again.</translation>
+    </message>
+    <message>
+        <source>検索キーワードが長すぎます。短くしてから、もう一度検索してください。</source>
+        <translation>The search keyword is too long. Shorten it and search again.</translation>
+    </message>
+    <message>
+        <source>表が見つかりません。</source>
+        <translation>Table not found.</translation>
+    </message>
+    <message>
+        <source>表に必要な列がありません。</source>
+        <translation>The table lacks a column it needs.</translation>
+    </message>
+    <message>
+        <source>データベースの操作に失敗しました。</source>
+        <translation>The database operation failed.</translation>
+    </message>
+    <message>
+        <source>データベースでエラーが発生しました。</source>
+        <translation>A database error occurred.</translation>
+    </message>
+    <message>
+        <source>予期しないエラーが発生しました。</source>
+        <translation>An unexpected error occurred.</translation>
     </message>
 </context>
 <context>
@@ -770,6 +856,13 @@ Files registered: %2</translation>
     </message>
 </context>
 <context>
+    <name>SqlStatement</name>
+    <message>
+        <source>データベースに接続されていません。</source>
+        <translation>Not connected to the database.</translation>
+    </message>
+</context>
+<context>
     <name>TMainForm</name>
     <message>
         <source>Operation</source>
@@ -1058,6 +1151,44 @@ This program does not download updates. Get the new version and replace this one
     </message>
 </context>
 <context>
+    <name>TableDataset</name>
+    <message>
+        <source>データベースに接続されていません。</source>
+        <translation>Not connected to the database.</translation>
+    </message>
+    <message>
+        <source>テーブル名 &quot;%1&quot; は使えません。</source>
+        <translation>The table name &quot;%1&quot; cannot be used.</translation>
+    </message>
+    <message>
+        <source>テーブル %1 が見つかりません。</source>
+        <translation>Table %1 not found.</translation>
+    </message>
+    <message>
+        <source>列 %1 がテーブル %2 にありません。</source>
+        <translation>Column %1 is not in table %2.</translation>
+    </message>
+    <message>
+        <source>フィールド %1 が見つかりません。</source>
+        <translation>Field %1 not found.</translation>
+    </message>
+    <message>
+        <source>テーブルが開いていません。</source>
+        <translation>The table is not open.</translation>
+    </message>
+</context>
+<context>
+    <name>TableModel</name>
+    <message>
+        <source>降順に並べ替え中</source>
+        <translation>Sorting in descending order</translation>
+    </message>
+    <message>
+        <source>昇順に並べ替え中</source>
+        <translation>Sorting in ascending order</translation>
+    </message>
+</context>
+<context>
     <name>TerminalHost</name>
     <message>
         <source> → はい（--yes）</source>
@@ -1304,6 +1435,17 @@ Could not ask, so the answer is &quot;no&quot;. Add --yes to go ahead.</translat
     </message>
 </context>
 <context>
+    <name>Transaction</name>
+    <message>
+        <source>トランザクションは既に終わっています。</source>
+        <translation>The transaction has already ended.</translation>
+    </message>
+    <message>
+        <source>書き込みはデータベースによって取り消されました。</source>
+        <translation>The database rolled back the write.</translation>
+    </message>
+</context>
+<context>
     <name>UpdateCheck</name>
     <message>
         <source>Version がありません</source>
@@ -1336,6 +1478,25 @@ Could not ask, so the answer is &quot;no&quot;. Add --yes to go ahead.</translat
     <message>
         <source>更新情報を読み込めません: %1</source>
         <translation>Cannot read the update information: %1</translation>
+    </message>
+</context>
+<context>
+    <name>mbd</name>
+    <message>
+        <source>%1 のログをカタログに書き戻せません。</source>
+        <translation>Cannot write the log of %1 back into the catalogue.</translation>
+    </message>
+    <message>
+        <source>%1 は既に存在します。</source>
+        <translation>%1 already exists.</translation>
+    </message>
+    <message>
+        <source>%1 を削除できません: %2</source>
+        <translation>Cannot delete %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 を置き換えられません: %2</source>
+        <translation>Cannot replace %1: %2</translation>
     </message>
 </context>
 </TS>
