@@ -32,10 +32,16 @@ struct Result {
     QString err;
 };
 
-// Runs the built program; `cwd` is its working folder when given.
+// Runs the built program; `cwd` is its working folder when given, `locale`
+// its LC_ALL (the test's own, C.UTF-8, when empty).
 Result tobrel(const QStringList& args, const QString& cwd = {},
-              const QString& stdoutFile = QString()) {
+              const QString& stdoutFile = QString(), const QString& locale = QString()) {
     QProcess p;
+    if (!locale.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        p.setProcessEnvironment(env);
+    }
     if (!cwd.isEmpty())
         p.setWorkingDirectory(cwd);
     if (!stdoutFile.isEmpty())
@@ -132,6 +138,8 @@ private Q_SLOTS:
     void cleanup();
     void exitCodes_data();
     void exitCodes();
+    void speaksTheLocalesLanguage_data();
+    void speaksTheLocalesLanguage();
     void lockedCatalogueIsRefused();
     void scanGivesTheWindowsTable_data();
     void scanGivesTheWindowsTable();
@@ -235,6 +243,35 @@ void TestCommandLine::exitCodes() {
         QVERIFY(none.code != 0);
         QVERIFY(!QFile::exists(missing));
     }
+}
+
+void TestCommandLine::speaksTheLocalesLanguage_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("usage");   // the first line of --help
+    QTest::addColumn<QString>("refusal"); // standard error of an unknown option
+    QTest::newRow("English") << "en_US.UTF-8"
+                             << "Usage:"
+                             << "Tobrel: Unknown option: --fast\nRun Tobrel --help for usage.";
+    QTest::newRow("Japanese") << "ja_JP.UTF-8"
+                              << "使い方:"
+                              << "Tobrel: 知らないオプションです: --fast\n"
+                                 "使い方は Tobrel --help で表示します。";
+    QTest::newRow("C") << "C.UTF-8"
+                       << "使い方:"
+                       << "知らないオプションです: --fast";
+}
+
+void TestCommandLine::speaksTheLocalesLanguage() {
+    QFETCH(QString, locale);
+    QFETCH(QString, usage);
+    QFETCH(QString, refusal);
+    const Result help = tobrel({QStringLiteral("--help")}, {}, {}, locale);
+    QCOMPARE(help.code, 0);
+    QCOMPARE(QString::fromUtf8(help.out).section(u'\n', 0, 0), usage);
+    const Result bad = tobrel(QStringList{QStringLiteral("list"), QStringLiteral("--fast")} + cat(),
+                              {}, {}, locale);
+    QCOMPARE(bad.code, 2);
+    QVERIFY2(bad.err.contains(refusal), qPrintable(bad.err));
 }
 
 void TestCommandLine::lockedCatalogueIsRefused() {
