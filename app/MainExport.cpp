@@ -1,0 +1,34 @@
+// Export of a page's rows to CSV: the file is chosen on the window, the rows
+// are written on a worker with the operation's progress and Cancel.
+#include "app/Main.h"
+
+#include "ops/CsvExport.h"
+#include "ops/WorkerHost.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+void TMainForm::exportRows(const QString& table, const TableDataset::View& view) {
+    guard([&] {
+        if (refuseWhileOtherRuns(nullptr))
+            return;
+        QString folder = m_lastExportFolder;
+        if (folder.isEmpty())
+            folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty())
+            folder = QDir::homePath();
+        const QString suggested = QDir(folder).filePath(table + QStringLiteral(".csv"));
+        const QString path =
+            m_options.chooseExportFile
+                ? m_options.chooseExportFile(suggested)
+                : QFileDialog::getSaveFileName(this, QStringLiteral("CSVに書き出す"), suggested,
+                                               QStringLiteral("CSVファイル (*.csv)"));
+        if (path.isEmpty())
+            return;
+        m_lastExportFolder = QFileInfo(path).absolutePath();
+        runOperation([&](Catalog& catalog, WorkerHost& host) {
+            (void)CsvExport(catalog, host).toFile({table, view}, path);
+        });
+    });
+}
