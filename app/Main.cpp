@@ -174,7 +174,14 @@ void TMainForm::buildLayout() {
     showLabelValue(StatusPanel1Text, QString::fromUtf8(StatusNames[1]), QString());
     showLabelValue(StatusPanel2, QString::fromUtf8(StatusNames[2]), QString());
     StatusPanel1Progress->setAccessibleName(QString::fromUtf8(StatusNames[1]));
+    btnStatusCancel = new QToolButton(this);
+    btnStatusCancel->setObjectName(QStringLiteral("btnStatusCancel"));
+    btnStatusCancel->setText(QStringLiteral("キャンセル"));
+    btnStatusCancel->setAccessibleName(QStringLiteral("キャンセル"));
+    btnStatusCancel->hide();
+    connect(btnStatusCancel, &QToolButton::clicked, this, &TMainForm::AutoCancel);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addPermanentWidget(btnStatusCancel);
     statusBar()->addPermanentWidget(StatusPanel0);
     statusBar()->addPermanentWidget(StatusPanel1);
     statusBar()->addPermanentWidget(StatusPanel2);

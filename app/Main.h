@@ -304,6 +304,8 @@ private:
     QLabel* StatusPanel1Text = nullptr;
     QProgressBar* StatusPanel1Progress = nullptr;
     QLabel* StatusPanel2 = nullptr;
+    // Cancel for an operation without a window of its own (a CSV export).
+    QToolButton* btnStatusCancel = nullptr;
     void buildLayout();
     void buildShortcuts();
     [[nodiscard]] QList<QWidget*> tabChain() const;

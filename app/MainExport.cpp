@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QToolButton>
 
 void TMainForm::exportRows(const QString& table, const TableDataset::View& view) {
     guard([&] {
@@ -27,6 +29,9 @@ void TMainForm::exportRows(const QString& table, const TableDataset::View& view)
         if (path.isEmpty())
             return;
         m_lastExportFolder = QFileInfo(path).absolutePath();
+        // No window of its own: its Cancel sits in the status bar meanwhile.
+        btnStatusCancel->show();
+        const auto hide = qScopeGuard([this] { btnStatusCancel->hide(); });
         runOperation([&](Catalog& catalog, WorkerHost& host) {
             (void)CsvExport(catalog, host).toFile({table, view}, path);
         });

@@ -79,7 +79,6 @@ void onceOn(Sender* sender, Signal signal, std::function<void()> action) {
     });
 }
 
-// Status panel 1, which turns from text to progress bar while an operation runs.
 // Counts the row-key reads of datasets run on one connection (the window's):
 // a table of millions must have its keys read on a worker instead.
 class KeyReadCounter {
@@ -102,6 +101,7 @@ private:
     int m_count = 0;
 };
 
+// Status panel 1, which turns from text to progress bar while an operation runs.
 inline QStackedWidget* progressPanel(const TMainForm& m) {
     return qobject_cast<QStackedWidget*>(m.statusPanel(1));
 }

@@ -412,6 +412,19 @@ void TestGrid::exportWritesTheRowsShown() {
     QVERIFY(lines.at(3).contains("\"/x/keep, \"\"2\"\".txt\""));
     QVERIFY(!m.operationRunning());
 
+    // Cancel in the status bar, clicked while the rows are written: no file.
+    auto* cancel = m.findChild<QToolButton*>(QStringLiteral("btnStatusCancel"));
+    QVERIFY(cancel != nullptr && !cancel->isVisible());
+    target = out.filePath(QStringLiteral("cancelled.csv"));
+    onceOn(progressPanel(m), &QStackedWidget::currentChanged, [cancel] {
+        QVERIFY(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    choose(rightClick(b.DBGrid1, 0), RowMenu::ExportText);
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(boxes.texts.constLast(), QStringLiteral("CSV出力がキャンセルされました"));
+    QVERIFY(!cancel->isVisible());
+
     const ReadOnlyFolder locked(out.filePath(QStringLiteral("locked")));
     if (!locked.ok())
         QSKIP("no folder this process cannot write in");
