@@ -171,7 +171,14 @@ void TMainForm::buildLayout() {
     showLabelValue(StatusPanel1Text, tr(StatusNames[1]), QString());
     showLabelValue(StatusPanel2, tr(StatusNames[2]), QString());
     StatusPanel1Progress->setAccessibleName(tr(StatusNames[1]));
+    btnStatusCancel = new QToolButton(this);
+    btnStatusCancel->setObjectName(QStringLiteral("btnStatusCancel"));
+    btnStatusCancel->setText(tr("キャンセル"));
+    btnStatusCancel->setAccessibleName(tr("キャンセル"));
+    btnStatusCancel->hide();
+    connect(btnStatusCancel, &QToolButton::clicked, this, &TMainForm::AutoCancel);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addPermanentWidget(btnStatusCancel);
     statusBar()->addPermanentWidget(StatusPanel0);
     statusBar()->addPermanentWidget(StatusPanel1);
     statusBar()->addPermanentWidget(StatusPanel2);

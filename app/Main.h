@@ -90,6 +90,9 @@ public:
         // Where the window's geometry and its dock layout are remembered
         // between runs (an INI file); empty: nothing is remembered.
         QString settingsFile;
+        // Asks where a CSV export goes, given the suggested path; empty:
+        // not exported. Unset: the save dialog.
+        std::function<QString(const QString& suggested)> chooseExportFile;
     };
 
     explicit TMainForm(Options options, QWidget* parent = nullptr);
@@ -162,6 +165,7 @@ public:
     // A read only (a grid's sort): it neither clears nor answers the Cancel
     // of an operation it may run beside.
     void readOnWorker(const std::function<void(Catalog&)>& job) override;
+    void exportRows(const QString& table, const TableDataset::View& view) override;
     static constexpr auto OtherOperationRunning =
         QT_TRANSLATE_NOOP("TMainForm", "他の処理を実行中です。終わってから操作してください。");
     // Status panel 2 while an operation waits for another program's lock.
@@ -303,6 +307,8 @@ private:
     QLabel* StatusPanel1Text = nullptr;
     QProgressBar* StatusPanel1Progress = nullptr;
     QLabel* StatusPanel2 = nullptr;
+    // Cancel for an operation without a window of its own (a CSV export).
+    QToolButton* btnStatusCancel = nullptr;
     void buildLayout();
     void buildShortcuts();
     [[nodiscard]] QList<QWidget*> tabChain() const;
@@ -362,6 +368,9 @@ private:
     bool m_listsStale = false;
     QString m_listError;
     QTimer* m_listRetry = nullptr;
+
+    // --- CSV export (app/MainExport.cpp) ---
+    QString m_lastExportFolder; // where the last export went, for the next one
 
     // --- the search index (app/MainSearch.cpp) ---
     void requestSearchIndex(const QStringList& disks);

@@ -49,7 +49,7 @@ void TMainForm::openFolderPage(const QString& caption) {
         page = new TfrmDispAnal(*this, AdvOfficePager1);
         // Sorted by a header click; folders are no files: the menu copies only.
         new GridSorter(*this, page->Grid2);
-        new RowMenu(page->Grid2);
+        new RowMenu(page->Grid2, {}, this);
         page->setWindowTitle(caption);
         addPage(page);
         activatePage(caption);

@@ -24,12 +24,6 @@ constexpr qsizetype FlushBytes = qsizetype(1) << 20;
 constexpr auto CancelText =
     QT_TRANSLATE_NOOP("CsvExport", " CSV出力中断：... Errusped Time(sec) = ");
 
-QString quoted(const QString& name) {
-    QString q = name;
-    q.replace(u'"', QLatin1String("\"\""));
-    return u'"' + q + u'"';
-}
-
 int columnIndex(const QStringList& columns, const QString& name) {
     for (int i = 0; i < columns.size(); ++i) {
         if (sameTableName(columns.at(i), name))
@@ -119,31 +113,33 @@ QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
     const QStringList columns = catalog.columnNames(table);
     if (columns.isEmpty())
         throw DbError(tr("テーブル %1 が見つかりません。").arg(table));
-    QString sql = QStringLiteral("SELECT * FROM ") + quoted(table);
+    QString sql = QStringLiteral("SELECT * FROM ") + quotedIdentifier(table);
     // The dataset's own rules: a filter without a column filters nothing; a
     // column the table lacks is an error.
     if (view.filtered && !view.filterColumn.isEmpty()) {
         const int filter = columnIndex(columns, view.filterColumn);
         if (filter < 0)
             throw DbError(tr("列 %1 がテーブル %2 にありません。").arg(view.filterColumn, table));
-        sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'").arg(quoted(columns.at(filter)));
+        sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'")
+                   .arg(quotedIdentifier(columns.at(filter)));
     }
     // The dataset orders by ID's integer value (NULL first), ties and
     // tables without ID in stored order; a header click's column first.
     const int id = columnIndex(columns, QStringLiteral("ID"));
     const int sort = view.sortColumn.isEmpty() ? -1 : columnIndex(columns, view.sortColumn);
     if (sort >= 0) {
-        const QString column = quoted(columns.at(sort));
+        const QString column = quotedIdentifier(columns.at(sort));
         QString key = TableDataset::sortsNumerically(columns.at(sort))
                           ? QStringLiteral("CAST(%1 AS INTEGER)").arg(column)
                           : column;
         if (view.sortDescending)
             key += QStringLiteral(" DESC");
         if (view.sortById && id >= 0 && id != sort)
-            key += QStringLiteral(", ") + quoted(columns.at(id));
+            key += QStringLiteral(", ") + quotedIdentifier(columns.at(id));
         sql += QStringLiteral(" ORDER BY %1, rowid").arg(key);
     } else if (view.sortById && id >= 0)
-        sql += QStringLiteral(" ORDER BY CAST(%1 AS INTEGER), rowid").arg(quoted(columns.at(id)));
+        sql += QStringLiteral(" ORDER BY CAST(%1 AS INTEGER), rowid")
+                   .arg(quotedIdentifier(columns.at(id)));
     else
         sql += QStringLiteral(" ORDER BY rowid");
     return sql;
@@ -166,7 +162,7 @@ bool CsvExport::write(const Source& source, const Flush& flush) {
     // The progress bar: the share of the rows written, counted on the ID
     // index. A filter's count would cost a pass of its own, so a filtered
     // export goes by how far through the table's row numbers it is.
-    const QString quotedTable = quoted(source.table);
+    const QString quotedTable = quotedIdentifier(source.table);
     qint64 total = 0;
     qint64 firstRow = 0;
     qint64 rowSpan = 0;

@@ -820,6 +820,10 @@ Files registered: %2</translation>
         <source>モデル名をコピー</source>
         <translation>Copy model name</translation>
     </message>
+    <message>
+        <source>表示中の行をCSVに書き出す...</source>
+        <translation>Export the shown rows to CSV...</translation>
+    </message>
 </context>
 <context>
     <name>ScanRun</name>
@@ -957,6 +961,18 @@ Files registered: %2</translation>
 %1</source>
         <translation>Compacting the catalogue failed. The catalogue is left as it was.
 %1</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>CSVに書き出す</source>
+        <translation>Export to CSV</translation>
+    </message>
+    <message>
+        <source>CSVファイル (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
     </message>
 </context>
 <context>

@@ -32,7 +32,7 @@ TfrmDispQXModel::TfrmDispQXModel(ErrorDisplay& display, QWidget* parent)
     Grid1->verticalHeader()->setDefaultSectionSize(22);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_sorter = new GridSorter(m_display, Grid1);
-    new RowMenu(Grid1); // models are no files: copying only
+    new RowMenu(Grid1, {}, &display); // models are no files: copying and export only
     DBAdvGlowNavigator1 = new DBNavigator(m_display, Panel1);
     DBAdvGlowNavigator1->setObjectName(QStringLiteral("DBAdvGlowNavigator1"));
     DBAdvGlowNavigator1->setGrid(Grid1);

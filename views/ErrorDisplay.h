@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/TableDataset.h"
 #include "ops/OperationHost.h"
 
 #include <exception>
@@ -27,4 +28,7 @@ public:
     // its own while the window stays live; writes typed meanwhile are
     // refused as during any operation. What job throws is thrown here.
     virtual void readOnWorker(const std::function<void(Catalog&)>& job) = 0;
+    // Writes the rows a page shows (table, with the page's filter and order)
+    // to a CSV file the user chooses, with progress and Cancel.
+    virtual void exportRows(const QString& table, const TableDataset::View& view) = 0;
 };

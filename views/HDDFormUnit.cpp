@@ -198,7 +198,7 @@ void TformHDD::buildLayout() {
         DBNavigator1->followGrid(row);
         openCurrentFolder();
     };
-    m_rowMenu = new RowMenu(DBGrid1, std::move(openers));
+    m_rowMenu = new RowMenu(DBGrid1, std::move(openers), &m_display);
     lblNoMatch = new QLabel(tr("該当するファイルはありません。"), LowerPanel);
     lblNoMatch->setObjectName(QStringLiteral("lblNoMatch"));
     lblNoMatch->setAlignment(Qt::AlignCenter);

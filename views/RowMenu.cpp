@@ -1,5 +1,7 @@
 #include "views/RowMenu.h"
 
+#include "views/ErrorDisplay.h"
+
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
 #include "db/TableModel.h"
@@ -22,8 +24,8 @@ TableDataset* datasetOf(const QTableView* grid) {
 
 } // namespace
 
-RowMenu::RowMenu(QTableView* grid, Openers openers)
-    : QObject(grid), m_grid(grid), m_openers(std::move(openers)) {
+RowMenu::RowMenu(QTableView* grid, Openers openers, ErrorDisplay* exporter)
+    : QObject(grid), m_grid(grid), m_openers(std::move(openers)), m_exporter(exporter) {
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex index = m_grid->indexAt(pos);
@@ -111,4 +113,12 @@ void RowMenu::fill(QMenu& menu, int row) const {
         addCopy(CopyFileNameText, cellText(row, QStringLiteral("FileName")));
     if (ds->fieldIndex(QStringLiteral("ModelName")) >= 0)
         addCopy(CopyModelNameText, cellText(row, QStringLiteral("ModelName")));
+    if (m_exporter != nullptr) {
+        menu.addSeparator();
+        // The page as it is now: its table, filter and order.
+        const QString table = ds->tableName();
+        const TableDataset::View view = ds->view();
+        connect(menu.addAction(tr(ExportText)), &QAction::triggered, this,
+                [this, table, view] { m_exporter->exportRows(table, view); });
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class ErrorDisplay;
 class QMenu;
 class QTableView;
 class QWidget;
@@ -25,13 +26,15 @@ public:
     };
 
     // A child of the grid; follows whatever data source the grid shows.
-    explicit RowMenu(QTableView* grid, Openers openers = {});
+    // With an exporter, every page's menu also writes its rows to CSV.
+    explicit RowMenu(QTableView* grid, Openers openers = {}, ErrorDisplay* exporter = nullptr);
 
     static constexpr auto OpenText = QT_TRANSLATE_NOOP("RowMenu", "開く");
     static constexpr auto OpenFolderText = QT_TRANSLATE_NOOP("RowMenu", "フォルダーを開く");
     static constexpr auto CopyPathText = QT_TRANSLATE_NOOP("RowMenu", "パスをコピー");
     static constexpr auto CopyFileNameText = QT_TRANSLATE_NOOP("RowMenu", "ファイル名をコピー");
     static constexpr auto CopyModelNameText = QT_TRANSLATE_NOOP("RowMenu", "モデル名をコピー");
+    static constexpr auto ExportText = QT_TRANSLATE_NOOP("RowMenu", "表示中の行をCSVに書き出す...");
 
     // The actions for `row` of the grid, added to menu.
     void fill(QMenu& menu, int row) const;
@@ -49,4 +52,5 @@ private:
 
     QTableView* m_grid;
     Openers m_openers;
+    ErrorDisplay* m_exporter;
 };

@@ -79,7 +79,6 @@ void onceOn(Sender* sender, Signal signal, std::function<void()> action) {
     });
 }
 
-// Status panel 1, which turns from text to progress bar while an operation runs.
 // Counts the row-key reads of datasets run on one connection (the window's):
 // a table of millions must have its keys read on a worker instead.
 class KeyReadCounter {
@@ -102,6 +101,7 @@ private:
     int m_count = 0;
 };
 
+// Status panel 1, which turns from text to progress bar while an operation runs.
 inline QStackedWidget* progressPanel(const TMainForm& m) {
     return qobject_cast<QStackedWidget*>(m.statusPanel(1));
 }
@@ -114,6 +114,8 @@ struct AppFixture {
     QString fileLauncher;
     QString startupNotice; // what the program entry passes on (a lock taken over)
     QString deviceLinks = QStringLiteral("/dev/disk"); // udev's by-uuid and by-label
+    // Answers the CSV export's question where to write (the save dialog's part).
+    std::function<QString(const QString& suggested)> chooseExportFile;
 
     // Starts the program (no update wizard, no waits). `prepare` may fill the
     // catalogue before start-up.
@@ -125,6 +127,7 @@ struct AppFixture {
         o.fileLauncher = fileLauncher;
         o.startupNotice = startupNotice;
         o.deviceLinks = deviceLinks;
+        o.chooseExportFile = chooseExportFile;
         main = createForms(o);
         main->resize(1200, 800);
         main->show();

@@ -1,5 +1,6 @@
 #include "CatalogFiller.h"
 #include "GuiTestUtil.h"
+#include "ReadOnlyFolder.h"
 
 #include "app/Main.h"
 #include "db/TableDataset.h"
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void fileRowMenuOpensAndCopies();
     void copyOnlyMenus_data();
     void copyOnlyMenus();
+    void exportWritesTheRowsShown();
 
 private:
     void startWith(const std::function<void(CatalogFiller&)>& fill);
@@ -353,7 +355,8 @@ void TestGrid::fileRowMenuOpensAndCopies() {
     QMenu* menu = rightClick(b.DBGrid1, 1);
     QVERIFY(menu != nullptr);
     QCOMPARE(actionTexts(menu),
-             (QStringList{"開く", "フォルダーを開く", "パスをコピー", "ファイル名をコピー"}));
+             (QStringList{"開く", "フォルダーを開く", "パスをコピー", "ファイル名をコピー",
+                          QString::fromUtf8(RowMenu::ExportText)}));
     QCOMPARE(b.DBEdit2->text(), QStringLiteral("2")); // the row clicked is current
     choose(menu, RowMenu::CopyPathText);
     QCOMPARE(QGuiApplication::clipboard()->text(), stored);
@@ -371,18 +374,84 @@ void TestGrid::fileRowMenuOpensAndCopies() {
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
 }
 
+// The menu's export writes the rows the page shows, in its order: here a
+// search's matches sorted by size, descending. A folder that cannot be
+// written is said so, and leaves nothing.
+void TestGrid::exportWritesTheRowsShown() {
+    QTemporaryDir out;
+    QString target = out.filePath(QStringLiteral("matches.csv"));
+    QStringList suggested;
+    m_app->chooseExportFile = [&](const QString& s) {
+        suggested.append(s);
+        return target;
+    };
+    startWith([](CatalogFiller& f) {
+        f.disk(QStringLiteral("D"), {{"/", "/x/keep1.txt", "300"},
+                                     {"/", "/x/drop.txt", "5"},
+                                     {"/", "/x/keep, \"2\".txt", "20"},
+                                     {"/", "/x/keep3.txt", "1000"}});
+    });
+    TMainForm& m = *m_app->main;
+    MessageBoxAnswerer boxes;
+    m.guard([&] { m.searchFile(QStringLiteral("D"), QStringLiteral("keep")); });
+    TformHDD& b = browser();
+    const int size = b.dataset()->fieldIndex(QStringLiteral("FileSize"));
+    clickHeader(b.DBGrid1, size);
+    clickHeader(b.DBGrid1, size);
+    choose(rightClick(b.DBGrid1, 0), RowMenu::ExportText);
+    QCOMPARE(suggested.size(), 1);
+    QVERIFY(suggested.constFirst().endsWith(QStringLiteral("/D.csv")));
+    QFile csv(target);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    QCOMPARE(lines.size(), 5); // a header, three rows, the last line end
+    QVERIFY(lines.at(0).startsWith("ID,HDDName,DRIVEName,Path,FileName,FileSize,EX"));
+    QVERIFY(lines.at(1).startsWith("4,"));
+    QVERIFY(lines.at(2).startsWith("1,"));
+    QVERIFY(lines.at(3).startsWith("3,"));
+    QVERIFY(lines.at(3).contains("\"/x/keep, \"\"2\"\".txt\""));
+    QVERIFY(!m.operationRunning());
+
+    // Cancel in the status bar, clicked while the rows are written: no file.
+    auto* cancel = m.findChild<QToolButton*>(QStringLiteral("btnStatusCancel"));
+    QVERIFY(cancel != nullptr && !cancel->isVisible());
+    target = out.filePath(QStringLiteral("cancelled.csv"));
+    onceOn(progressPanel(m), &QStackedWidget::currentChanged, [cancel] {
+        QVERIFY(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    choose(rightClick(b.DBGrid1, 0), RowMenu::ExportText);
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(boxes.texts.constLast(), QStringLiteral("CSV出力がキャンセルされました"));
+    QVERIFY(!cancel->isVisible());
+
+    const ReadOnlyFolder locked(out.filePath(QStringLiteral("locked")));
+    if (!locked.ok())
+        QSKIP("no folder this process cannot write in");
+    target = QDir(locked.path()).filePath(QStringLiteral("refused.csv"));
+    const qsizetype shown = boxes.texts.size();
+    choose(rightClick(b.DBGrid1, 0), RowMenu::ExportText);
+    QCOMPARE(boxes.texts.size(), shown + 1);
+    QVERIFY2(boxes.texts.constLast().contains(QStringLiteral("refused.csv")),
+             qPrintable(boxes.texts.constLast()));
+    QVERIFY(QDir(locked.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    QVERIFY(!m.operationRunning());
+}
+
 // Folder and model rows are no files: their menus copy, and open nothing.
 void TestGrid::copyOnlyMenus_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("copied");
+    const QString exportItem = QString::fromUtf8(RowMenu::ExportText);
     QTest::newRow("folder result page")
-        << "folders" << QStringList{"パスをコピー"} << "/media/u/D/写真";
+        << "folders" << QStringList{"パスをコピー", exportItem} << "/media/u/D/写真";
     QTest::newRow("folder table in the browser")
-        << "DFolders" << QStringList{"パスをコピー"} << "/media/u/D/写真";
-    QTest::newRow("model page") << "models" << QStringList{"モデル名をコピー"} << "QX-123";
+        << "DFolders" << QStringList{"パスをコピー", exportItem} << "/media/u/D/写真";
+    QTest::newRow("model page") << "models" << QStringList{"モデル名をコピー", exportItem}
+                                << "QX-123";
     QTest::newRow("model table in the browser")
-        << "DModel" << QStringList{"モデル名をコピー"} << "QX-123";
+        << "DModel" << QStringList{"モデル名をコピー", exportItem} << "QX-123";
 }
 
 void TestGrid::copyOnlyMenus() {
