@@ -296,7 +296,7 @@ Close the window (or the other command) and try again.</translation>
     </message>
     <message>
         <source>検索</source>
-        <translation>Search</translation>
+        <translation>Find</translation>
     </message>
     <message>
         <source>このレコードを削除しますか？</source>
@@ -599,7 +599,7 @@ Close the window (or the other command) and try again.</translation>
         <source>
 ディスクが接続されているか、「実際に接続しているドライブ」の選択を確かめてください。</source>
         <translation>
-Check that the disk is connected and that &quot;Drive actually connected&quot; is right.</translation>
+Check that the disk is connected and that &quot;Connected drive&quot; is right.</translation>
     </message>
     <message>
         <source>ファイルを開けません：
@@ -1253,11 +1253,11 @@ Could not ask, so the answer is &quot;no&quot;. Add --yes to go ahead.</translat
     </message>
     <message>
         <source>実際に接続しているドライブ</source>
-        <translation>Drive actually connected</translation>
+        <translation>Connected drive</translation>
     </message>
     <message>
         <source>実際に接続しているドライブ:</source>
-        <translation>Drive actually connected:</translation>
+        <translation>Connected drive:</translation>
     </message>
     <message>
         <source>レコード一覧</source>

@@ -178,22 +178,39 @@ void TestDesktop::paintedButtonsAreDrawnAtThePixelRatio() {
 
 void TestDesktop::smallWindowKeepsEveryControlWhole_data() {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("tab");
-    for (const QString& tab : ToolTabs)
-        QTest::newRow(qPrintable(QStringLiteral("800x560 ") + tab)) << QSize(800, 560) << tab;
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("tab");   // raised by its Japanese name
+    QTest::addColumn<QString>("shown"); // the caption it shows
+    for (const QString& tab : ToolTabs) {
+        QTest::newRow(qPrintable(QStringLiteral("800x560 ") + tab))
+            << QSize(800, 560) << QLocale::c() << tab << tab;
+    }
     // What is left of a 1600x1000 screen at scale factor 2 under a panel and
     // a title bar (the set-up window scrolls there).
-    QTest::newRow("800x470 検索") << QSize(800, 470) << QStringLiteral("検索");
+    QTest::newRow("800x470 検索") << QSize(800, 470) << QLocale::c() << QStringLiteral("検索")
+                                  << QStringLiteral("検索");
+    // English texts are wider than the Japanese ones.
+    const QStringList english{QStringLiteral("Auto Registration"), QStringLiteral("Search"),
+                              QStringLiteral("Switch Table"), QStringLiteral("Delete Table"),
+                              QStringLiteral("Folder Analysis")};
+    for (int i = 0; i < ToolTabs.size(); ++i) {
+        QTest::newRow(qPrintable(QStringLiteral("800x560 English ") + english.at(i)))
+            << QSize(800, 560) << QLocale(QLocale::English, QLocale::UnitedStates) << ToolTabs.at(i)
+            << english.at(i);
+    }
 }
 
-// At 800×560, with each tool window in front, and shorter yet, with a disk's
-// browser page in front:
+// At 800×560, with each tool window in front, in Japanese and in English,
+// and shorter yet, with a disk's browser page in front:
 // every control on screen lies whole inside the window (none cut by its
 // edge or a dock), texts fit their controls, and the tool window's controls
 // do not overlap one another.
 void TestDesktop::smallWindowKeepsEveryControlWhole() {
     QFETCH(QSize, size);
+    QFETCH(QLocale, locale);
     QFETCH(QString, tab);
+    QFETCH(QString, shown);
+    const std::unique_ptr<QTranslator> translator(installTranslations(*qApp, locale));
     AppFixture app;
     {
         CatalogFiller fill(app.catalogPath());
@@ -206,11 +223,11 @@ void TestDesktop::smallWindowKeepsEveryControlWhole() {
     m.activatePage(QStringLiteral("Photos2014"));
     QCoreApplication::processEvents();
     QCOMPARE(m.size(), size);
-    QCOMPARE(m.currentDockTab(), tab);
+    QCOMPARE(m.currentDockTab(), shown);
 
     QWidget* tool = nullptr;
     for (QDockWidget* d : m.findChildren<QDockWidget*>()) {
-        if (d->windowTitle() == tab)
+        if (d->windowTitle() == shown)
             tool = d;
     }
     QVERIFY(tool != nullptr);
