@@ -59,6 +59,7 @@ QString DiskNameCheck::problem(const QString& name) {
         QStringList named;
         for (const QString& c : characters(bad))
             named.append(describe(c));
+        //: Separates the listed characters.
         return tr("HDDの名前に使えない文字があります：") + named.join(tr("、"));
     }
     case IdentifierFault::LeadingDigit:

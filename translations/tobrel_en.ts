@@ -434,6 +434,7 @@ Close the window (or the other command) and try again.</translation>
     </message>
     <message>
         <source>、</source>
+        <extracomment>Before the note on a partial registration.</extracomment>
         <translation>, </translation>
     </message>
     <message>
@@ -529,6 +530,7 @@ Close the window (or the other command) and try again.</translation>
     </message>
     <message>
         <source>HDDの名前に使えない文字があります：</source>
+        <extracomment>Separates the listed characters.</extracomment>
         <translation>The HDD&apos;s name contains characters that cannot be used: </translation>
     </message>
     <message>
@@ -592,6 +594,7 @@ Close the window (or the other command) and try again.</translation>
     <message>
         <source>：
 </source>
+        <extracomment>Between &quot;file not found&quot; and the file&apos;s path.</extracomment>
         <translation>:
 </translation>
     </message>
@@ -609,6 +612,7 @@ Check that the disk is connected and that &quot;Connected drive&quot; is right.<
     </message>
     <message>
         <source>。</source>
+        <extracomment>Ends the sentence &quot;file not found&quot;.</extracomment>
         <translation>.</translation>
     </message>
     <message>

@@ -58,6 +58,7 @@ QString summary(const std::optional<DiskFacts>& facts, const QString& mountedRoo
     QString line = QCoreApplication::translate("DiskFactsText", "ラベル %1、%2")
                        .arg(labelText(*facts), connection(*facts, mountedRoot));
     if (facts->isPartial())
+        //: Before the note on a partial registration.
         line += QCoreApplication::translate("DiskFactsText", "、") + partialNote(*facts);
     return line;
 }

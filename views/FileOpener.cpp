@@ -22,7 +22,9 @@ QString lastLine(const QByteArray& text) {
 FileOpener::FileOpener(QObject* parent) : QObject(parent) {}
 
 QString FileOpener::notFoundText(const QString& storedPath) {
-    return tr(NotFound) + tr("：\n") + displayFileName(storedPath) +
+    const QString head = tr(NotFound);
+    //: Between "file not found" and the file's path.
+    return head + tr("：\n") + displayFileName(storedPath) +
            tr("\nディスクが接続されているか、「実際に接続しているドライブ」の選択を"
               "確かめてください。");
 }
@@ -34,8 +36,11 @@ QString FileOpener::cannotOpenText(const QString& storedPath, const QString& rea
 QString FileOpener::launcherReason(int exitCode) {
     // The exit codes of xdg-open.
     switch (exitCode) {
-    case 2:
-        return tr(NotFound) + tr("。");
+    case 2: {
+        const QString head = tr(NotFound);
+        //: Ends the sentence "file not found".
+        return head + tr("。");
+    }
     case 3:
         return tr(NoProgram);
     case 4:
