@@ -547,7 +547,13 @@ void TMainForm::runWork(const std::function<void()>& job) {
 void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& job) {
     WorkerHost host(this, *this, fCancel);
     const QString path = databasePath();
-    const auto idle = qScopeGuard([this] {
+    // The background index builds wait: the operation gets the write lock at once.
+    SearchIndexer* indexer = m_searchIndexer.get();
+    if (indexer != nullptr)
+        indexer->hold();
+    const auto idle = qScopeGuard([this, indexer] {
+        if (indexer != nullptr)
+            indexer->release();
         // A Cancel meant for this operation does not stop the next one, and
         // a wait it reported is over.
         clearCancel();

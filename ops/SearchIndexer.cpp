@@ -10,6 +10,10 @@
 #include <limits>
 #include <utility>
 
+namespace {
+constexpr int BuildStepRows = 50000;
+} // namespace
+
 SearchIndexer::SearchIndexer(QString catalogPath) : m_path(std::move(catalogPath)) {}
 
 SearchIndexer::~SearchIndexer() {
@@ -50,6 +54,25 @@ void SearchIndexer::requestSweep() {
         startLocked();
     }
     m_changed.notify_all();
+}
+
+void SearchIndexer::hold() {
+    const std::lock_guard lock(m_mutex);
+    ++m_holds;
+}
+
+void SearchIndexer::release() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_holds = std::max(0, m_holds - 1);
+    }
+    m_changed.notify_all();
+}
+
+bool SearchIndexer::waitWhileHeld() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_holds == 0 || m_stop.load(); });
+    return !m_stop.load();
 }
 
 void SearchIndexer::waitUntilIdle() {
@@ -107,14 +130,17 @@ void SearchIndexer::run() {
         }
         if (sweep) {
             try {
-                (void)DiscardedTables::dropAll(catalog, &m_stop);
+                if (waitWhileHeld())
+                    (void)DiscardedTables::dropAll(catalog, &m_stop);
             } catch (const DbError&) {
                 // Left for the next sweep; nothing lists them meanwhile.
             }
             continue;
         }
         try {
-            (void)index.build(disk, m_stop);
+            // Step by step, each waiting for the window's operations to end.
+            while (waitWhileHeld() && !index.buildStep(disk, BuildStepRows)) {
+            }
         } catch (const DbError&) {
             // Asked for again by the next search that finds it missing.
         }

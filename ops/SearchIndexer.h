@@ -26,6 +26,10 @@ public:
     void request(const QStringList& disks);
     // Drops the tables renamed aside (DiscardedTables) before the next build.
     void requestSweep();
+    // While held (counted), no build step or drop begins: an operation of
+    // the window has the catalogue's write lock to itself.
+    void hold();
+    void release();
     // Blocks until the queue is empty and no build runs.
     void waitUntilIdle();
     // Ends the thread: the build under way stops after its step.
@@ -35,6 +39,8 @@ private:
     void run();
     // Starts the thread unless it runs; m_mutex held.
     void startLocked();
+    // Waits while held; false when stopping.
+    bool waitWhileHeld();
 
     QString m_path;
     std::thread m_thread;
@@ -43,5 +49,6 @@ private:
     std::deque<QString> m_queue;
     bool m_busy = false;
     bool m_sweep = false;
+    int m_holds = 0;
     std::atomic_bool m_stop{false};
 };
