@@ -132,7 +132,7 @@ int CommandLine::scan() {
     // A table this replaced was renamed aside; the window drops such tables
     // in the background, here they go before the command ends.
     try {
-        (void)DiscardedTables::dropAll(catalog, &host.cancelFlag());
+        (void)DiscardedTables::dropAll(catalog, [&host] { return !host.cancelFlag().load(); });
     } catch (const DbError&) {
         // Dropped by the window or the next command.
     }

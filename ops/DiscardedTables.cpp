@@ -5,7 +5,14 @@
 #include "db/SqlStatement.h"
 #include "db/Transaction.h"
 
+#include <sqlite3.h>
+
+#include <limits>
+
 namespace {
+
+// Rows deleted per transaction while a table is emptied before its drop.
+constexpr int SliceRows = 20000;
 
 // The tables themselves: a discarded search index's own tables ("…_data")
 // go with it.
@@ -36,11 +43,47 @@ QStringList DiscardedTables::names(Catalog& catalog) {
     return discardedNames(catalog);
 }
 
-int DiscardedTables::dropAll(Catalog& catalog, const std::atomic_bool* stop) {
+int DiscardedTables::dropAll(Catalog& catalog, const std::function<bool()>& mayGoOn) {
+    const auto goOn = [&] { return !mayGoOn || mayGoOn(); };
     int dropped = 0;
     for (const QString& name : discardedNames(catalog)) {
-        if (stop != nullptr && stop->load())
-            break;
+        if (!mayGoOn) {
+            // Nobody to make way for: one statement is quickest.
+            Transaction transaction(catalog);
+            catalog.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quotedIdentifier(name));
+            transaction.commit();
+            ++dropped;
+            continue;
+        }
+        // A search index keeps its rows in a table of its own; a table's
+        // rows are deleted a slice at a time, each slice a short write.
+        const bool index =
+            !catalog.columnNames(name + QStringLiteral("_data")).isEmpty() &&
+            catalog
+                .scalar(QStringLiteral("SELECT sql LIKE 'CREATE VIRTUAL%' FROM sqlite_master "
+                                       "WHERE name = ?1"),
+                        {name})
+                .toBool();
+        // The index's own records (its structure, rowid 10 and below) stay
+        // until the drop, which needs them.
+        const QString rows = quotedIdentifier(index ? name + QStringLiteral("_data") : name);
+        const QString slice = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 "
+                                             "WHERE rowid > %2 LIMIT %3)")
+                                  .arg(rows)
+                                  .arg(index ? 10 : std::numeric_limits<qint64>::min())
+                                  .arg(SliceRows);
+        for (;;) {
+            if (!goOn())
+                return dropped;
+            Transaction transaction(catalog);
+            catalog.exec(slice);
+            const bool empty = sqlite3_changes(catalog.handle()) == 0;
+            transaction.commit();
+            if (empty)
+                break;
+        }
+        if (!goOn())
+            return dropped;
         Transaction transaction(catalog);
         catalog.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quotedIdentifier(name));
         transaction.commit();

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
+#include <functional>
 
 class Catalog;
 
@@ -21,8 +21,11 @@ constexpr auto Prefix = "tobrel:discard:";
 QString discard(Catalog& catalog, const QString& table);
 // The tables renamed aside that are still there.
 [[nodiscard]] QStringList names(Catalog& catalog);
-// Drops them, each in its own transaction, until stop is set; returns how many.
-int dropAll(Catalog& catalog, const std::atomic_bool* stop = nullptr);
+// Drops them; returns how many. Their rows go first, in short transactions,
+// so that another writer never waits long: mayGoOn is asked before each one
+// (it may wait; false stops, the rest stays for another time). Without it,
+// each table goes in one statement.
+int dropAll(Catalog& catalog, const std::function<bool()>& mayGoOn = {});
 // The same on a connection of its own to the catalogue at path; what fails
 // stays for another time.
 void dropAllIn(const QString& path) noexcept;

@@ -11,7 +11,9 @@
 #include <utility>
 
 namespace {
-constexpr int BuildStepRows = 50000;
+// Small enough that a window operation waiting for the step under way to
+// end hardly notices it.
+constexpr int BuildStepRows = 10000;
 } // namespace
 
 SearchIndexer::SearchIndexer(QString catalogPath) : m_path(std::move(catalogPath)) {}
@@ -130,8 +132,7 @@ void SearchIndexer::run() {
         }
         if (sweep) {
             try {
-                if (waitWhileHeld())
-                    (void)DiscardedTables::dropAll(catalog, &m_stop);
+                (void)DiscardedTables::dropAll(catalog, [this] { return waitWhileHeld(); });
             } catch (const DbError&) {
                 // Left for the next sweep; nothing lists them meanwhile.
             }

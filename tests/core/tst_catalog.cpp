@@ -172,7 +172,12 @@ void TestCatalog::createReplacesTableOfAnyLetterCase() {
             plain.append(name);
     QCOMPARE(plain, QStringList{QStringLiteral("Photos")});
     QCOMPARE(SearchIndex(t.catalog()).state(QStringLiteral("Photos")), SearchIndex::State::Missing);
-    QCOMPARE(DiscardedTables::dropAll(t.catalog()), 2);
+    // In slices, each asked for: a slice of rows, the slice that finds none,
+    // then the drop, for each table; a refusal leaves the rest.
+    int asked = 0;
+    QCOMPARE(DiscardedTables::dropAll(t.catalog(), [&] { return ++asked < 4; }), 1);
+    QCOMPARE(DiscardedTables::names(t.catalog()).size(), 1);
+    QCOMPARE(DiscardedTables::dropAll(t.catalog(), [] { return true; }), 1);
     QVERIFY(DiscardedTables::names(t.catalog()).isEmpty());
     QCOMPARE(t.catalog()
                  .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
