@@ -17,10 +17,13 @@
 #include "views/HDDFormUnit.h"
 #include "views/RowMenu.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QScopeGuard>
+
+#include <utility>
 
 namespace {
 const QString SwitchTab = QStringLiteral("テーブルの切り替え");
@@ -229,17 +232,36 @@ void TMainForm::QXModelSerch(const QString& HDD) {
             });
         };
         // The list only needs its entries in order: nothing waits for it.
-        h.clearCandidates = [&host, list] { host.post([list] { list->clear(); }); };
-        h.addCandidate = [&host, list](const QString& name) {
-            host.post([list, name] { list->append(name); });
+        // They go in batches, one insertion each: hundreds of names posted
+        // one by one would be laid out one by one in a single event-loop pass.
+        QStringList pending;
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        const auto send = [&host, list, &pending, &sinceSent] {
+            sinceSent.restart();
+            if (pending.isEmpty())
+                return;
+            host.post([list, names = std::exchange(pending, {})] { list->append(names); });
         };
-        h.finished = [&host, w, list](int count) {
+        h.clearCandidates = [&host, list, &pending] {
+            pending.clear();
+            host.post([list] { list->clear(); });
+        };
+        h.addCandidate = [&pending, &sinceSent, send](const QString& name) {
+            pending.append(name);
+            if (pending.size() >= 256 || sinceSent.elapsed() >= 50)
+                send();
+        };
+        h.finished = [&host, w, list, send](int count) {
+            send();
             host.post([w, list, count] {
                 if (list->rowCount() > 0)
                     w->ListBox2->setCurrentIndex(list->index(0));
                 w->setPickupCount(count);
             });
         };
+        // Names found before a Cancel or a failure are shown too.
+        const auto sendRest = qScopeGuard(send);
         ModelDetection search(catalog, host, folders, std::move(h));
         outcome = search.QXModelSerch(HDD);
     });

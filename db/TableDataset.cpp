@@ -125,16 +125,7 @@ void TableDataset::openWithRowKeys(std::vector<qint64> rowids) {
 
 std::vector<qint64> TableDataset::rowKeysOf(Catalog& catalog, const QString& table,
                                             const View& view) {
-    TableDataset found(catalog);
-    found.m_sortById = view.sortById;
-    found.m_filtered = view.filtered;
-    found.m_filterColumn = view.filterColumn;
-    found.m_filterPattern = view.filterPattern;
-    found.setTableName(table);
-    found.m_sortColumn = view.sortColumn;
-    found.m_sortDescending = view.sortDescending;
-    found.open();
-    return found.takeRowKeys();
+    return firstRowKeysOf(catalog, table, view, -1);
 }
 
 std::vector<qint64> TableDataset::firstRowKeysOf(Catalog& catalog, const QString& table,
@@ -144,10 +135,10 @@ std::vector<qint64> TableDataset::firstRowKeysOf(Catalog& catalog, const QString
     found.m_filtered = view.filtered;
     found.m_filterColumn = view.filterColumn;
     found.m_filterPattern = view.filterPattern;
-    found.setTableName(table);
+    found.setTableName(table); // clears the sort: set after it
     found.m_sortColumn = view.sortColumn;
     found.m_sortDescending = view.sortDescending;
-    found.m_keyLimit = std::max(count, 0);
+    found.m_keyLimit = count; // negative: every key
     found.open();
     return found.takeRowKeys();
 }

@@ -56,7 +56,7 @@ public:
     // `catalog` (a worker's), for openWithRowKeys on the window's dataset.
     [[nodiscard]] static std::vector<qint64> rowKeysOf(Catalog& catalog, const QString& table,
                                                        const View& view);
-    // The first `count` of them for a view sorted by a column: the engine
+    // The first `count` of them (all when negative) for a view sorted by a column: the engine
     // keeps only those while it reads the table, far sooner than the
     // whole order (for setSortFirstRows).
     [[nodiscard]] static std::vector<qint64> firstRowKeysOf(Catalog& catalog, const QString& table,

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -18,8 +19,11 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Answers every message box that opens: records its text and presses the
 // button with the given role (OK by default).
@@ -100,6 +104,25 @@ private:
     sqlite3* m_db;
     int m_count = 0;
 };
+
+// Fills root with 20 folders of 250 empty files: a tree large enough for a
+// scan or registration to let events through. Returns how many files.
+inline int makeBigTree(const QString& root) {
+    const QByteArray base = QFile::encodeName(root);
+    int count = 0;
+    for (int d = 0; d < 20; ++d) {
+        const QByteArray dir = base + "/d" + QByteArray::number(d);
+        ::mkdir(dir.constData(), 0755);
+        for (int f = 0; f < 250; ++f) {
+            const QByteArray p = dir + "/file" + QByteArray::number(f) + ".dat";
+            const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
+            if (fd >= 0)
+                ::close(fd);
+            ++count;
+        }
+    }
+    return count;
+}
 
 // Status panel 1, which turns from text to progress bar while an operation runs.
 inline QStackedWidget* progressPanel(const TMainForm& m) {

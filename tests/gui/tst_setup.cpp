@@ -118,18 +118,7 @@ private:
 };
 
 void TestSetup::initTestCase() {
-    const QByteArray root = QFile::encodeName(m_big.path());
-    for (int d = 0; d < 20; ++d) {
-        const QByteArray dir = root + "/d" + QByteArray::number(d);
-        ::mkdir(dir.constData(), 0755);
-        for (int f = 0; f < 250; ++f) {
-            const QByteArray p = dir + "/file" + QByteArray::number(f) + ".dat";
-            const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
-            if (fd >= 0)
-                ::close(fd);
-            ++m_bigCount;
-        }
-    }
+    m_bigCount = makeBigTree(m_big.path());
 }
 
 void TestSetup::init() {
