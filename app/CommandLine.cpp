@@ -34,7 +34,7 @@ namespace {
 
 // What each command takes: options with a value, flags, and how many
 // arguments of its own.
-struct CommandSpec {
+struct CommandForm {
     const char* name;
     QStringList values;
     QStringList flags;
@@ -42,8 +42,8 @@ struct CommandSpec {
     const char* missing; // what is said when the argument is missing
 };
 
-const QList<CommandSpec>& commands() {
-    static const QList<CommandSpec> specs{
+const QList<CommandForm>& commands() {
+    static const QList<CommandForm> forms{
         {"scan",
          {QStringLiteral("name"), QStringLiteral("folder"), QStringLiteral("drive"),
           QStringLiteral("filter")},
@@ -67,13 +67,13 @@ const QList<CommandSpec>& commands() {
          1,
          QT_TRANSLATE_NOOP("CommandLine", "削除するHDDの名前がありません。")},
     };
-    return specs;
+    return forms;
 }
 
-const CommandSpec* findCommand(const QString& name) {
-    for (const CommandSpec& spec : commands()) {
-        if (name == QLatin1String(spec.name))
-            return &spec;
+const CommandForm* findCommand(const QString& name) {
+    for (const CommandForm& form : commands()) {
+        if (name == QLatin1String(form.name))
+            return &form;
     }
     return nullptr;
 }
@@ -156,7 +156,7 @@ int CommandLine::failed(const QString& text) {
 }
 
 QString CommandLine::parse(const QStringList& args) {
-    const CommandSpec* spec = nullptr;
+    const CommandForm* form = nullptr;
     bool onlyArguments = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -164,14 +164,14 @@ QString CommandLine::parse(const QStringList& args) {
             onlyArguments = true;
         } else if (!onlyArguments && (arg == QLatin1String("--help") || arg == u"-h")) {
             m_args.help = true;
-        } else if (!onlyArguments && arg == QLatin1String("-y") && spec != nullptr &&
-                   spec->flags.contains(QLatin1String("yes"))) {
+        } else if (!onlyArguments && arg == QLatin1String("-y") && form != nullptr &&
+                   form->flags.contains(QLatin1String("yes"))) {
             m_args.flags.append(QStringLiteral("yes"));
         } else if (!onlyArguments && arg.startsWith(QLatin1String("--"))) {
             const qsizetype eq = arg.indexOf(u'=');
             const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
             const bool takesValue = name == QLatin1String("catalogue") ||
-                                    (spec != nullptr && spec->values.contains(name));
+                                    (form != nullptr && form->values.contains(name));
             if (takesValue) {
                 if (eq >= 0)
                     m_args.values.insert(name, arg.mid(eq + 1));
@@ -179,16 +179,16 @@ QString CommandLine::parse(const QStringList& args) {
                     m_args.values.insert(name, args.at(++i));
                 else
                     return tr("--%1 の値がありません。").arg(name);
-            } else if (spec != nullptr && spec->flags.contains(name) && eq < 0) {
+            } else if (form != nullptr && form->flags.contains(name) && eq < 0) {
                 m_args.flags.append(name);
             } else {
                 return tr("知らないオプションです: %1").arg(arg);
             }
         } else if (!onlyArguments && arg.size() > 1 && arg.startsWith(u'-')) {
             return tr("知らないオプションです: %1").arg(arg);
-        } else if (spec == nullptr) {
-            spec = findCommand(arg);
-            if (spec == nullptr)
+        } else if (form == nullptr) {
+            form = findCommand(arg);
+            if (form == nullptr)
                 return tr("知らないコマンドです: %1").arg(arg);
             m_args.command = arg;
         } else {
@@ -197,12 +197,12 @@ QString CommandLine::parse(const QStringList& args) {
     }
     if (m_args.help)
         return {};
-    if (spec == nullptr)
+    if (form == nullptr)
         return tr("コマンドがありません。");
-    if (m_args.positional.size() < spec->positional)
-        return tr(spec->missing);
-    if (m_args.positional.size() > spec->positional)
-        return tr("余分な引数があります: %1").arg(m_args.positional.at(spec->positional));
+    if (m_args.positional.size() < form->positional)
+        return tr(form->missing);
+    if (m_args.positional.size() > form->positional)
+        return tr("余分な引数があります: %1").arg(m_args.positional.at(form->positional));
     return {};
 }
 

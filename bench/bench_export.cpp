@@ -75,10 +75,15 @@ int main(int argc, char** argv) {
         TableDataset::View view;
     };
     const std::vector<Case> cases{
-        {"whole disk, by ID", {true, false, {}, {}}},
-        {"whole disk, stored order", {false, false, {}, {}}},
+        {"whole disk, by ID", {true, false, {}, {}, {}, false}},
+        {"whole disk, stored order", {false, false, {}, {}, {}, false}},
         {"search 写真, by ID",
-         {true, true, QStringLiteral("path"), FileSearch::filterPattern(QStringLiteral("写真"))}},
+         {true,
+          true,
+          QStringLiteral("path"),
+          FileSearch::filterPattern(QStringLiteral("写真")),
+          {},
+          false}},
     };
     const QString ours = dir + QStringLiteral("/bench_export_ours.csv");
     const QString theirs = dir + QStringLiteral("/bench_export_sqlite3.csv");

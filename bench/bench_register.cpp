@@ -65,32 +65,6 @@ double seconds(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// Runs a program with stdin/stdout redirected, without a shell; wall seconds.
-double timeProgram(std::vector<const char*> argv, const char* in, const char* out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (in != nullptr)
-        posix_spawn_file_actions_addopen(&actions, 0, in, O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY, 0);
-    argv.push_back(nullptr);
-    QElapsedTimer t;
-    t.start();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv.data()),
-                     environ) != 0) {
-        std::perror(argv[0]);
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-        std::exit(1);
-    }
-    return seconds(t);
-}
-
 double scanOnce(const QString& root, DetectionList& list, BenchHost& host) {
     list.clear();
     TFilesProcess files;
@@ -207,9 +181,10 @@ int main(int argc, char** argv) {
     std::vector<double> tFind, tScan, rScan;
     for (int i = 0; i < reps; ++i) {
         // Hidden names pruned, as the walker does: the same files listed.
-        const double f = timeProgram(
-            {"find", rootBytes.constData(), "-name", ".*", "-prune", "-o", "-type", "f", "-print"},
-            nullptr, "/dev/null");
+        const double f = timeProgramMs({"find", rootBytes.constData(), "-name", ".*", "-prune",
+                                        "-o", "-type", "f", "-print"},
+                                       nullptr, "/dev/null") /
+                         1000;
         const double sc = scanOnce(root, list, host);
         tFind.push_back(f);
         tScan.push_back(sc);
@@ -229,8 +204,9 @@ int main(int argc, char** argv) {
     std::vector<double> tShell, tReg, rReg;
     for (int i = 0; i < reps; ++i) {
         removeDb(theirs);
-        const double sh =
-            timeProgram({"sqlite3", theirsBytes.constData()}, scriptBytes.constData(), "/dev/null");
+        const double sh = timeProgramMs({"sqlite3", theirsBytes.constData()},
+                                        scriptBytes.constData(), "/dev/null") /
+                          1000;
         const double rg = registerOnce(ours, list, host, &outcome);
         tShell.push_back(sh);
         tReg.push_back(rg);

@@ -100,32 +100,6 @@ void resetPeak() {
     }
 }
 
-// Runs a program without a shell, stdin/stdout redirected; wall ms.
-double timeProgram(std::vector<const char*> argv, const char* in, const char* out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (in != nullptr)
-        posix_spawn_file_actions_addopen(&actions, 0, in, O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY, 0);
-    argv.push_back(nullptr);
-    QElapsedTimer t;
-    t.start();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv.data()),
-                     environ) != 0) {
-        std::perror(argv[0]);
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-        std::exit(1);
-    }
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 // With TOBREL_BENCH_STALLS=MS set, the window thread's stack is printed to
 // stderr each MS ms that it goes without a tick while an operation runs:
 // where a stall comes from (build with symbols; c++filt reads the names).
@@ -423,7 +397,7 @@ int main(int argc, char** argv) {
     for (int rep = 0; rep < reps; ++rep) {
         // Scan: START with a fresh list.
         startScan();
-        const double find = timeProgram(
+        const double find = timeProgramMs(
             {"find", rootBytes.constData(), "-name", ".*", "-prune", "-o", "-type", "f", "-print"},
             nullptr, "/dev/null");
         Run r = through(setup.OKBtn);
@@ -437,16 +411,16 @@ int main(int argc, char** argv) {
         double shell = 0;
         if (rep > 0) {
             QFile::remove(shellDb);
-            shell = timeProgram({"sqlite3", QFile::encodeName(shellDb).constData()},
-                                QFile::encodeName(script).constData(), "/dev/null");
+            shell = timeProgramMs({"sqlite3", QFile::encodeName(shellDb).constData()},
+                                  QFile::encodeName(script).constData(), "/dev/null");
         }
         r = through(setup.registBtn);
         if (rep == 0) {
             writeCsv(catalogPath, csv);
             copyDiskTable(catalogPath, refPath);
             (void)ref.open(refPath);
-            shell = timeProgram({"sqlite3", QFile::encodeName(shellDb).constData()},
-                                QFile::encodeName(script).constData(), "/dev/null");
+            shell = timeProgramMs({"sqlite3", QFile::encodeName(shellDb).constData()},
+                                  QFile::encodeName(script).constData(), "/dev/null");
         }
         reg.add(r.wall, r.gap, shell, r.peak);
         std::printf("run %d: registration %.0f ms (shell .import %.0f), gap %.1f ms, peak %ld MB; "

@@ -322,11 +322,14 @@ void SearchIndex::createTriggers(const QString& disk, std::optional<qint64> upTo
                  outOfOrder));
 }
 
-void SearchIndex::dropUnchecked(const QString& disk) {
+void SearchIndex::dropUnchecked(const QString& disk, bool aside) {
     for (const QString& name : triggerNames(disk))
         m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quotedIdentifier(name));
-    m_catalog.exec(QStringLiteral("DROP TABLE IF EXISTS ") +
-                   quotedIdentifier(indexTableName(disk)));
+    if (!aside)
+        m_catalog.exec(QStringLiteral("DROP TABLE IF EXISTS ") +
+                       quotedIdentifier(indexTableName(disk)));
+    else if (schemaHas(indexTableName(disk)))
+        (void)DiscardedTables::discard(m_catalog, indexTableName(disk));
     if (hasStateTable())
         m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(stateTable()), {disk});
 }
@@ -335,12 +338,7 @@ void SearchIndex::discard(const QString& disk) {
     if (!isPlainIdentifier(disk))
         return;
     Transaction transaction(m_catalog);
-    for (const QString& name : triggerNames(disk))
-        m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quotedIdentifier(name));
-    if (!m_catalog.columnNames(indexTableName(disk)).isEmpty())
-        (void)DiscardedTables::discard(m_catalog, indexTableName(disk));
-    if (hasStateTable())
-        m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(stateTable()), {disk});
+    dropUnchecked(disk, true);
     transaction.commit();
 }
 

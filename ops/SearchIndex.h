@@ -99,7 +99,9 @@ private:
                                                                   const QString& keyword);
     [[nodiscard]] bool hasStateTable();
     [[nodiscard]] bool schemaHas(const QString& name);
-    void dropUnchecked(const QString& disk);
+    // The index of disk, its triggers and state; aside: its table renamed
+    // aside (DiscardedTables) rather than dropped.
+    void dropUnchecked(const QString& disk, bool aside = false);
     // The triggers follow every row, the rows up to `upTo`, or none.
     void createTriggers(const QString& disk, std::optional<qint64> upTo, bool none);
 
