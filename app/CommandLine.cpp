@@ -347,7 +347,7 @@ int CommandLine::search() {
         total += qint64(keys.size());
         if (keys.empty() || (limit >= 0 && shown >= limit))
             continue;
-        SqlStatement path(m_catalog->handle(),
+        SqlStatement path(*m_catalog,
                           QStringLiteral("SELECT Path FROM %1 WHERE rowid = ?1").arg(d));
         for (const qint64 key : keys) {
             if (limit >= 0 && shown >= limit)

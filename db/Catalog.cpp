@@ -4,6 +4,7 @@
 #include "db/Identifier.h"
 #include "db/KeyCollector.h"
 #include "db/NetworkFileSystem.h"
+#include "db/PgConnection.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 
@@ -30,6 +31,7 @@ Catalog::Catalog() = default;
 Catalog::~Catalog() {
     for (TableDataset* d : std::as_const(m_datasets))
         d->detachFromCatalog();
+    m_pg.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -48,6 +50,9 @@ Catalog::OpenResult Catalog::open(const QString& path) {
     disconnect();
     m_path = path;
     m_lastError.clear();
+    m_engine = PgConnection::isServerAddress(path) ? Engine::Postgres : Engine::Sqlite;
+    if (m_engine == Engine::Postgres)
+        return connectServer() ? OpenResult::Opened : OpenResult::Failed;
     const QFileInfo info(path);
     const bool existed = info.exists();
     if (existed && (!info.isFile() || !looksLikeSqlite(path))) {
@@ -61,7 +66,36 @@ Catalog::OpenResult Catalog::open(const QString& path) {
     return existed ? OpenResult::Opened : OpenResult::Created;
 }
 
+bool Catalog::connectServer() {
+    try {
+        auto pg = std::make_unique<PgConnection>(m_path);
+        // The schema and the trigram matching are made on first use; a login
+        // that may not create them still works on a catalogue made before.
+        const QByteArray schema = quotedIdentifier(QString::fromLatin1(ServerSchema)).toUtf8();
+        if (pg->exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {ServerSchema}).rowCount() ==
+            0)
+            pg->run(QByteArray("CREATE SCHEMA IF NOT EXISTS " + schema).constData());
+        if (pg->exec("SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'").rowCount() == 0)
+            (void)pg->tryRun("CREATE EXTENSION IF NOT EXISTS pg_trgm");
+        pg->run(QByteArray("SET search_path = " + schema + ", public").constData());
+        pg->run("SET standard_conforming_strings = on");
+        // A scan of a big table may otherwise begin where another one is
+        // reading: rows then come in another order than stored.
+        pg->run("SET synchronize_seqscans = off");
+        m_pg = std::move(pg);
+    } catch (const DbError& e) {
+        m_lastError = e.text();
+        return false;
+    }
+    ++m_connectionSerial;
+    m_transactionOwner = 0;
+    m_journal = Journal::Rollback;
+    return true;
+}
+
 bool Catalog::connect() {
+    if (m_engine == Engine::Postgres)
+        return connectServer();
     const QByteArray file = QFile::encodeName(m_path);
     sqlite3* db = nullptr;
     // Read-only where the file is write-protected, as the engine does by itself.
@@ -141,6 +175,10 @@ int Catalog::onBusy(void* catalog, int attempt) {
 void Catalog::disconnect() {
     for (TableDataset* d : std::as_const(m_datasets))
         d->close();
+    if (m_pg != nullptr) {
+        m_pg.reset(); // the server rolls back what was left open
+        m_transactionOwner = 0;
+    }
     if (m_db == nullptr)
         return;
     if (sqlite3_get_autocommit(m_db) == 0)
@@ -162,13 +200,30 @@ void Catalog::ensureConnected() {
 
 sqlite3* Catalog::handle() {
     ensureConnected();
+    if (m_db == nullptr)
+        throw DbError(
+            QCoreApplication::translate("Catalog", "この操作はサーバーのカタログではできません。"));
     return m_db;
 }
 
+PgConnection& Catalog::server() {
+    ensureConnected();
+    if (m_pg == nullptr)
+        throw DbError(
+            QCoreApplication::translate("Catalog", "この操作はサーバーのカタログでだけできます。"));
+    return *m_pg;
+}
+
 QStringList Catalog::tableNames() {
-    SqlStatement st(handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE type IN "
-                                             "('table','view') AND name NOT LIKE 'sqlite\\_%' "
-                                             "ESCAPE '\\'"));
+    SqlStatement st(*this, isServer()
+                               ? QStringLiteral("SELECT c.relname FROM pg_class c JOIN "
+                                                "pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                                "n.nspname = ?1 AND c.relkind IN ('r','v','p')")
+                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type IN "
+                                                "('table','view') AND name NOT LIKE 'sqlite\\_%' "
+                                                "ESCAPE '\\'"));
+    if (isServer())
+        st.bindText(1, QString::fromLatin1(ServerSchema));
     QStringList names;
     while (st.step())
         names.append(st.textValue(0));
@@ -186,8 +241,16 @@ bool Catalog::hasTable(const QString& name) {
 }
 
 QStringList Catalog::columnNames(const QString& table) {
-    SqlStatement st(handle(), QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-    st.bindText(1, table);
+    SqlStatement st(
+        *this, isServer()
+                   ? QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON "
+                                    "c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
+                                    "c.relnamespace WHERE n.nspname = ?1 AND c.relname = ?2 "
+                                    "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")
+                   : QStringLiteral("SELECT name FROM pragma_table_info(?2)"));
+    if (isServer())
+        st.bindText(1, QString::fromLatin1(ServerSchema));
+    st.bindText(2, table);
     QStringList cols;
     while (st.step())
         cols.append(st.textValue(0));
@@ -195,18 +258,20 @@ QStringList Catalog::columnNames(const QString& table) {
 }
 
 bool Catalog::inTransaction() {
+    if (m_pg != nullptr)
+        return m_pg->inTransaction();
     return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
 }
 
 void Catalog::exec(const QString& sql, const QVariantList& values) {
-    SqlStatement st(handle(), sql);
+    SqlStatement st(*this, sql);
     for (int i = 0; i < values.size(); ++i)
         st.bind(i + 1, values.at(i));
     st.run();
 }
 
 QVariant Catalog::scalar(const QString& sql, const QVariantList& values) {
-    SqlStatement st(handle(), sql);
+    SqlStatement st(*this, sql);
     for (int i = 0; i < values.size(); ++i)
         st.bind(i + 1, values.at(i));
     return st.step() ? st.value(0) : QVariant();
@@ -219,4 +284,38 @@ void Catalog::attach(TableDataset* dataset) {
 
 void Catalog::detach(TableDataset* dataset) {
     m_datasets.removeAll(dataset);
+}
+
+QString Catalog::rowKey() const {
+    return isServer() ? QStringLiteral("((ctid::text::point)[0]::bigint * 65536 + "
+                                       "(ctid::text::point)[1]::bigint)")
+                      : QStringLiteral("rowid");
+}
+
+QString Catalog::rowKeyIs(const QString& parameter) const {
+    if (!isServer())
+        return QStringLiteral("rowid = ") + parameter;
+    return QStringLiteral("ctid = ('(' || (%1::bigint / 65536) || ',' || (%1::bigint % 65536) || "
+                          "')')::tid")
+        .arg(parameter);
+}
+
+QString Catalog::notIndexed() const {
+    return isServer() ? QString() : QStringLiteral(" NOT INDEXED");
+}
+
+QString Catalog::likeIgnoringAsciiCase(const QString& column, const QString& parameter) const {
+    if (!isServer())
+        return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(column, parameter);
+    // Under the "C" collation lower() folds ASCII letters only.
+    return QStringLiteral("lower(%1 COLLATE \"C\") LIKE lower(%2 COLLATE \"C\") ESCAPE '\\'")
+        .arg(column, parameter);
+}
+
+QString Catalog::leadingInteger(const QString& expression) const {
+    if (!isServer())
+        return QStringLiteral("CAST(%1 AS INTEGER)").arg(expression);
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE coalesce(substring(%1 from "
+                          "'^[ \\t\\n\\r]*([-+]?[0-9]{1,18})')::bigint, 0) END")
+        .arg(expression);
 }

@@ -7,15 +7,27 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
+class PgConnection;
 class TableDataset;
 
-// One connection on the catalogue file and the statements run on it. A
+// One connection on the catalogue and the statements run on it. A
 // connection belongs to one thread at a time: a worker opens a Catalog of
-// its own on the same file. Transactions are begun only through Transaction.
+// its own on the same catalogue. Transactions are begun only through
+// Transaction.
+//
+// The catalogue is an SQLite file, or a PostgreSQL database named by a
+// "postgresql://" address, shared by several machines. On a server the
+// program's tables live in a schema of their own, so that other tables of
+// the same database are left alone and stay out of every list.
 class Catalog {
 public:
+    enum class Engine { Sqlite, Postgres };
+    // The schema that holds the program's tables on a server.
+    static constexpr auto ServerSchema = "tobrel";
+
     enum class OpenResult {
         Opened,       // an existing catalogue
         Created,      // the file was missing; an empty catalogue now exists
@@ -37,18 +49,24 @@ public:
     Catalog(const Catalog&) = delete;
     Catalog& operator=(const Catalog&) = delete;
 
-    // Opens the catalogue file, creating an empty one when it does not exist.
+    // Opens the catalogue file, creating an empty one when it does not exist,
+    // or connects to the server an address names.
     [[nodiscard]] OpenResult open(const QString& path);
+    [[nodiscard]] Engine engine() const { return m_engine; }
+    [[nodiscard]] bool isServer() const { return m_engine == Engine::Postgres; }
     // Closes the connection: datasets close, an open transaction is rolled
     // back; the next dataset opening connects again.
     void disconnect();
-    [[nodiscard]] bool isConnected() const { return m_db != nullptr; }
+    [[nodiscard]] bool isConnected() const { return m_db != nullptr || m_pg != nullptr; }
     // Connects again after disconnect(); throws DbError when that fails.
     void ensureConnected();
 
     [[nodiscard]] QString path() const { return m_path; }
     [[nodiscard]] QString lastError() const { return m_lastError; }
+    // The SQLite connection; throws DbError on a server catalogue.
     [[nodiscard]] sqlite3* handle();
+    // The server connection; throws DbError on a file catalogue.
+    [[nodiscard]] PgConnection& server();
     // The journal of the open connection (Rollback when not connected).
     [[nodiscard]] Journal journal() const { return m_journal; }
 
@@ -73,6 +91,22 @@ public:
     // Runs a query returning one value (first column of the first row).
     [[nodiscard]] QVariant scalar(const QString& sql, const QVariantList& values = {});
 
+    // Pieces of statements that differ between the engines. Row keys are
+    // SQLite's rowid, and on a server the row's physical place (ctid) as a
+    // number: stable while the row is not updated, which disk tables never are
+    // after their registration.
+    [[nodiscard]] QString rowKey() const;
+    // A condition on the row key bound to the parameter, e.g. "?1".
+    [[nodiscard]] QString rowKeyIs(const QString& parameter) const;
+    // After a table name: read it in one pass in stored order.
+    [[nodiscard]] QString notIndexed() const;
+    // "column LIKE pattern" with ASCII letter case ignored only and '\' as
+    // the escape character, as SQLite's LIKE compares.
+    [[nodiscard]] QString likeIgnoringAsciiCase(const QString& column,
+                                                const QString& parameter) const;
+    // A text's leading integer, 0 when there is none, as SQLite's CAST gives it.
+    [[nodiscard]] QString leadingInteger(const QString& expression) const;
+
     // Datasets register so that disconnect() can close them.
     void attach(TableDataset* dataset);
     void detach(TableDataset* dataset);
@@ -84,10 +118,13 @@ private:
     friend class Transaction;
 
     [[nodiscard]] bool connect();
+    [[nodiscard]] bool connectServer();
     void chooseJournal();
     static int onBusy(void* catalog, int attempt);
 
     sqlite3* m_db = nullptr;
+    std::unique_ptr<PgConnection> m_pg;
+    Engine m_engine = Engine::Sqlite;
     QString m_path;
     QString m_lastError;
     Journal m_journal = Journal::Rollback;

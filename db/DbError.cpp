@@ -85,6 +85,54 @@ DbError DbError::fromSqlite(sqlite3* db) {
     return fromSqlite(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+DbError DbError::fromPostgres(const QByteArray& sqlState, const QString& engineText) {
+    const auto is = [&](const char* prefix) { return sqlState.startsWith(prefix); };
+    int code = SQLITE_ERROR;
+    QString head;
+    if (is("08") || sqlState.isEmpty()) {
+        head = QCoreApplication::translate(
+            "DbError", "カタログのサーバーとの接続が切れました。"
+                       "ネットワークとサーバーを確かめてから、もう一度操作してください。");
+        code = SQLITE_IOERR;
+    } else if (is("28")) {
+        head = QCoreApplication::translate(
+            "DbError", "カタログのサーバーにログインできません。"
+                       "利用者名とパスワード（~/.pgpass または PGPASSWORD）を確かめてください。");
+        code = SQLITE_AUTH;
+    } else if (is("40") || is("55P03")) {
+        code = SQLITE_BUSY;
+    } else if (is("23")) {
+        code = SQLITE_CONSTRAINT;
+    } else if (is("53")) {
+        code = SQLITE_FULL;
+    } else if (is("57014")) {
+        code = SQLITE_INTERRUPT;
+    } else if (is("57")) {
+        head = QCoreApplication::translate(
+            "DbError", "カタログのサーバーが処理を止めました（停止または再起動）。"
+                       "サーバーを確かめてから、もう一度操作してください。");
+        code = SQLITE_IOERR;
+    } else if (is("42501")) {
+        code = SQLITE_PERM;
+    } else if (is("25006")) {
+        code = SQLITE_READONLY;
+    } else if (is("42P01")) {
+        head = QCoreApplication::translate("DbError", "表が見つかりません。");
+    } else if (is("42703")) {
+        head = QCoreApplication::translate("DbError", "表に必要な列がありません。");
+    } else if (is("42P07")) {
+        head = QCoreApplication::translate("DbError", "同じ名前の表が既にあります。");
+        code = SQLITE_CONSTRAINT;
+    }
+    const QString text = head.isEmpty() ? explain(code, engineText)
+                         : engineText.isEmpty()
+                             ? head
+                             : head + QStringLiteral("\n（") + engineText + u'）';
+    DbError error(text, code);
+    error.m_sqlState = sqlState;
+    return error;
+}
+
 bool DbError::isBusy() const {
     const int primary = m_code & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;

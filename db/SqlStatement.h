@@ -1,16 +1,26 @@
 #pragma once
 
+#include "db/PgConnection.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Catalog;
 
-// A prepared statement on the catalogue's own SQLite handle. Used where Qt
+// A prepared statement on the catalogue's own connection. Used where Qt
 // SQL's per-row cost would dominate (bulk writes, row look-ups for grids).
+//
+// On a server catalogue the same text runs with its parameters ?1 / ? as
+// $1, $2 ...; the statement runs at the first step() and its rows are read
+// from the finished result.
 class SqlStatement {
 public:
-    SqlStatement(sqlite3* db, const QString& sql); // throws DbError
+    SqlStatement(sqlite3* db, const QString& sql);      // throws DbError
+    SqlStatement(Catalog& catalog, const QString& sql); // either engine; throws DbError
     ~SqlStatement();
     SqlStatement(const SqlStatement&) = delete;
     SqlStatement& operator=(const SqlStatement&) = delete;
@@ -33,12 +43,27 @@ public:
     [[nodiscard]] QString textValue(int column) const;
     [[nodiscard]] bool isNull(int column) const;
 
+    // The SQLite statement; null on a server catalogue.
     [[nodiscard]] sqlite3_stmt* handle() const { return m_stmt; }
+    // Rows the last run changed (either engine).
+    [[nodiscard]] qint64 changes() const;
+
+    // The text with SQLite's parameters written as PostgreSQL numbers them.
+    [[nodiscard]] static QByteArray serverText(const QString& sql);
 
 private:
     [[noreturn]] void fail(const char* what) const;
+    void prepareSqlite(const QString& sql);
+    void setServerParam(int index, QByteArray value);
 
-    sqlite3* m_db;
+    sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
+
+    PgConnection* m_pg = nullptr;
+    QByteArray m_serverSql;
+    QList<QByteArray> m_params;
+    PgConnection::Result m_result;
+    int m_row = -1;     // the current row of m_result
+    bool m_ran = false; // since the last reset
 };

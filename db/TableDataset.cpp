@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <sqlite3.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -87,8 +89,8 @@ void TableDataset::open() {
                           .arg(m_table));
     m_fields = fields;
     m_rowStatement = std::make_unique<SqlStatement>(
-        m_catalog->handle(),
-        QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quotedTable()));
+        *m_catalog, QStringLiteral("SELECT * FROM %1 WHERE %2")
+                        .arg(quotedTable(), m_catalog->rowKeyIs(QStringLiteral("?1"))));
     m_insertStatement.reset();
     if (m_filtered && !m_filterColumn.isEmpty() && fieldIndex(m_filterColumn) < 0) {
         m_rowStatement.reset();
@@ -191,6 +193,39 @@ void TableDataset::loadRowKeys() {
         return;
     }
 
+    if (m_catalog->isServer()) {
+        loadServerRowKeys(ordered ? idField : -1, filterField);
+    } else {
+        loadSqliteRowKeys(ordered ? idField : -1, filterField);
+    }
+    finishRowKeys(ordered, byOwnIds);
+}
+
+void TableDataset::loadServerRowKeys(int idField, int filterField) {
+    // The server reads the table in stored order: its scans start at the
+    // first block (see Catalog).
+    QString sql = QStringLiteral("SELECT %1%2 FROM %3")
+                      .arg(m_catalog->rowKey(),
+                           idField >= 0 ? QStringLiteral(", ") +
+                                              m_catalog->leadingInteger(quotedField(idField))
+                                        : QString(),
+                           quotedTable());
+    if (filterField >= 0)
+        sql += QStringLiteral(" WHERE ") +
+               m_catalog->likeIgnoringAsciiCase(quotedField(filterField), QStringLiteral("?1"));
+    SqlStatement st(*m_catalog, sql);
+    if (filterField >= 0)
+        st.bindText(1, likePattern(m_filterPattern));
+    while (st.step()) {
+        m_rowids.push_back(st.intValue(0));
+        if (idField >= 0)
+            m_rowIdsRead.push_back(st.isNull(1) ? std::numeric_limits<qint64>::min()
+                                                : st.intValue(1));
+    }
+}
+
+void TableDataset::loadSqliteRowKeys(int idField, int filterField) {
+    const bool ordered = idField >= 0;
     // NOT INDEXED: one sequential pass in stored order, whatever indexes exist.
     QString sql =
         QStringLiteral("SELECT tobrel_collect(?1, rowid%1) FROM %2 NOT INDEXED")
@@ -199,10 +234,9 @@ void TableDataset::loadRowKeys() {
         sql += QStringLiteral(" WHERE %1 LIKE ?2 ESCAPE '\\'").arg(quotedField(filterField));
 
     sqlite3* db = m_catalog->handle();
-    std::vector<qint64> ids;
     KeyCollector collector;
     collector.rowids = &m_rowids;
-    collector.ids = &ids;
+    collector.ids = &m_rowIdsRead;
     SqlStatement st(db, sql);
     if (sqlite3_bind_pointer(st.handle(), 1, &collector, KeyCollector::PointerType, nullptr) !=
         SQLITE_OK) {
@@ -211,7 +245,11 @@ void TableDataset::loadRowKeys() {
     if (filterField >= 0)
         st.bindText(2, likePattern(m_filterPattern));
     st.run();
+}
 
+void TableDataset::finishRowKeys(bool ordered, bool byOwnIds) {
+    std::vector<qint64> ids = std::move(m_rowIdsRead);
+    m_rowIdsRead.clear();
     // Tables are written in ID order, so this is usually a single check.
     if (ordered && !std::is_sorted(ids.begin(), ids.end())) {
         std::vector<std::pair<qint64, qint64>> pairs;
@@ -248,9 +286,8 @@ bool TableDataset::sortReadsInOnePass(const QString& column) const {
 
 void TableDataset::loadSortedRowKeys(int sortField, int filterField) {
     const QString column = quotedField(sortField);
-    QString key = sortsNumerically(m_fields.at(sortField))
-                      ? QStringLiteral("CAST(%1 AS INTEGER)").arg(column)
-                      : column;
+    QString key =
+        sortsNumerically(m_fields.at(sortField)) ? m_catalog->leadingInteger(column) : column;
     if (m_sortDescending)
         key += QStringLiteral(" DESC");
     // Ties keep the own order: by ID where that is the order, then as stored.
@@ -259,13 +296,19 @@ void TableDataset::loadSortedRowKeys(int sortField, int filterField) {
         key += QStringLiteral(", ") + quotedField(idField);
     // NOT INDEXED: one sequential pass, then the engine's sorter; no index is
     // kept for a sort (a table's layout stays as registered).
-    QString sql = QStringLiteral("SELECT rowid FROM %1 NOT INDEXED").arg(quotedTable());
+    QString sql = QStringLiteral("SELECT %1 FROM %2%3")
+                      .arg(m_catalog->rowKey(), quotedTable(), m_catalog->notIndexed());
     if (filterField >= 0)
-        sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'").arg(quotedField(filterField));
-    sql += QStringLiteral(" ORDER BY %1, rowid").arg(key);
+        sql += QStringLiteral(" WHERE ") +
+               m_catalog->likeIgnoringAsciiCase(quotedField(filterField), QStringLiteral("?1"));
+    // The server compares text as stored bytes, as SQLite does.
+    if (m_catalog->isServer() && !sortsNumerically(m_fields.at(sortField)))
+        key.replace(column, column + QStringLiteral(" COLLATE \"C\""));
+    sql += QStringLiteral(" ORDER BY %1, %2")
+               .arg(key, m_catalog->isServer() ? QStringLiteral("ctid") : QStringLiteral("rowid"));
     if (m_keyLimit >= 0)
         sql += QStringLiteral(" LIMIT %1").arg(m_keyLimit);
-    SqlStatement st(m_catalog->handle(), sql);
+    SqlStatement st(*m_catalog, sql);
     if (filterField >= 0)
         st.bindText(1, likePattern(m_filterPattern));
     while (st.step())
@@ -509,7 +552,9 @@ const TableDataset::Row& TableDataset::rowAt(int row) const {
         const int begin = page * PageSize;
         const int end = std::min(begin + PageSize, static_cast<int>(m_rowids.size()));
         rows.reserve(end - begin);
-        for (int r = begin; r < end; ++r) {
+        if (m_catalog->isServer())
+            rows = serverRows(begin, end);
+        for (int r = m_catalog->isServer() ? end : begin; r < end; ++r) {
             m_rowStatement->reset();
             m_rowStatement->bindInt(1, m_rowids[static_cast<size_t>(r)]);
             Row values;
@@ -584,15 +629,23 @@ void TableDataset::insertBuffer() {
             cols.append(quotedField(i));
             params.append(QStringLiteral("?%1").arg(i + 1));
         }
-        m_insertStatement = std::make_unique<SqlStatement>(
-            m_catalog->handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(quotedTable(), cols.join(u','), params.join(u',')));
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quotedTable(), cols.join(u','), params.join(u','));
+        if (m_catalog->isServer())
+            sql += QStringLiteral(" RETURNING ") + m_catalog->rowKey();
+        m_insertStatement = std::make_unique<SqlStatement>(*m_catalog, sql);
     }
     m_insertStatement->reset();
     for (int i = 0; i < m_fields.size(); ++i)
         m_insertStatement->bind(i + 1, m_buffer.at(i));
-    m_insertStatement->run();
-    const qint64 rowid = sqlite3_last_insert_rowid(m_catalog->handle());
+    qint64 rowid = 0;
+    if (m_catalog->isServer()) {
+        if (m_insertStatement->step())
+            rowid = m_insertStatement->intValue(0);
+    } else {
+        m_insertStatement->run();
+        rowid = sqlite3_last_insert_rowid(m_catalog->handle());
+    }
     m_insertStatement->reset();
 
     // Keep the key list in step without reading it again where order allows.
@@ -634,13 +687,26 @@ void TableDataset::updateRow(qint64 rowid, const QVector<int>& fields, const Row
     QStringList sets;
     for (int i = 0; i < fields.size(); ++i)
         sets.append(QStringLiteral("%1 = ?%2").arg(quotedField(fields.at(i))).arg(i + 1));
-    SqlStatement st(m_catalog->handle(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                             .arg(quotedTable(), sets.join(QLatin1String(", ")))
-                                             .arg(fields.size() + 1));
+    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(quotedTable(), sets.join(QLatin1String(", ")),
+                           m_catalog->rowKeyIs(QStringLiteral("?%1").arg(fields.size() + 1)));
+    // On a server an updated row moves: its key follows it.
+    if (m_catalog->isServer())
+        sql += QStringLiteral(" RETURNING ") + m_catalog->rowKey();
+    SqlStatement st(*m_catalog, sql);
     for (int i = 0; i < fields.size(); ++i)
         st.bind(i + 1, values.at(i));
     st.bindInt(static_cast<int>(fields.size()) + 1, rowid);
-    st.run();
+    if (!m_catalog->isServer()) {
+        st.run();
+        return;
+    }
+    if (!st.step())
+        return;
+    const qint64 moved = st.intValue(0);
+    std::replace(m_rowids.begin(), m_rowids.end(), rowid, moved);
+    if (m_editRowid == rowid)
+        m_editRowid = moved;
 }
 
 void TableDataset::post() {
@@ -687,8 +753,8 @@ void TableDataset::deleteCurrent() {
     cancel();
     ensureFresh();
     const int row = m_current;
-    SqlStatement st(m_catalog->handle(),
-                    QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable()));
+    SqlStatement st(*m_catalog, QStringLiteral("DELETE FROM %1 WHERE %2")
+                                    .arg(quotedTable(), m_catalog->rowKeyIs(QStringLiteral("?1"))));
     st.bindInt(1, m_rowids[static_cast<size_t>(row)]);
     st.run();
     m_rowids.erase(m_rowids.begin() + row);
@@ -734,4 +800,39 @@ void TableDataset::emitReset() {
     }
     Q_EMIT reset();
     Q_EMIT currentRowChanged(m_current);
+}
+
+QVector<TableDataset::Row> TableDataset::serverRows(int begin, int end) const {
+    // One statement for the page: a look-up per row would cross the
+    // network once per row.
+    QByteArray keys("{");
+    for (int r = begin; r < end; ++r) {
+        const qint64 k = m_rowids[static_cast<size_t>(r)];
+        if (r > begin)
+            keys.append(',');
+        keys.append("\"(").append(QByteArray::number(k / 65536)).append(',');
+        keys.append(QByteArray::number(k % 65536)).append(")\"");
+    }
+    keys.append('}');
+    SqlStatement st(*m_catalog, QStringLiteral("SELECT %1, * FROM %2 WHERE ctid = ANY(?1::tid[])")
+                                    .arg(m_catalog->rowKey(), quotedTable()));
+    st.bindText(1, QString::fromLatin1(keys));
+    QHash<qint64, Row> found;
+    while (st.step()) {
+        Row values;
+        const int n = st.columnCount();
+        values.reserve(n - 1);
+        for (int c = 1; c < n; ++c)
+            values.append(st.value(c));
+        found.insert(st.intValue(0), std::move(values));
+    }
+    QVector<Row> rows;
+    rows.reserve(end - begin);
+    for (int r = begin; r < end; ++r) {
+        Row values = found.value(m_rowids[static_cast<size_t>(r)]);
+        if (values.isEmpty())
+            values.resize(m_fields.size()); // deleted behind our back: show it empty
+        rows.append(std::move(values));
+    }
+    return rows;
 }

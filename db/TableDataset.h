@@ -161,6 +161,11 @@ private:
     static constexpr int MaxPages = 64;
 
     void loadRowKeys();
+    void loadSqliteRowKeys(int idField, int filterField);
+    void loadServerRowKeys(int idField, int filterField);
+    // Puts the keys read in ID order where asked; IDs come in m_rowIdsRead.
+    void finishRowKeys(bool ordered, bool byOwnIds);
+    [[nodiscard]] QVector<Row> serverRows(int begin, int end) const;
     // Ordered by the sort column: one statement, the engine sorts.
     void loadSortedRowKeys(int sortField, int filterField);
     // The current record's key; -1 when there is none.
@@ -192,6 +197,7 @@ private:
     bool m_filtered = false;
 
     mutable std::vector<qint64> m_rowids;           // keys of the visible rows, in order
+    std::vector<qint64> m_rowIdsRead;               // their IDs, while the keys are read
     std::optional<std::vector<qint64>> m_givenKeys; // for openWithRowKeys
     mutable bool m_stale = false;
     int m_current = -1;

@@ -2,6 +2,7 @@
 
 #include "db/Catalog.h"
 #include "db/DbError.h"
+#include "db/PgConnection.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -21,6 +22,10 @@ QByteArray savepointName(quint64 serial) {
 } // namespace
 
 Transaction::Transaction(Catalog& catalog) : m_catalog(catalog) {
+    if (m_catalog.isServer()) {
+        beginOnServer();
+        return;
+    }
     sqlite3* db = m_catalog.handle();
     m_connection = m_catalog.m_connectionSerial;
     m_serial = ++m_catalog.m_transactionSerial;
@@ -37,11 +42,30 @@ Transaction::Transaction(Catalog& catalog) : m_catalog(catalog) {
     }
 }
 
+void Transaction::beginOnServer() {
+    PgConnection& pg = m_catalog.server();
+    m_connection = m_catalog.m_connectionSerial;
+    m_serial = ++m_catalog.m_transactionSerial;
+    m_nested = pg.inTransaction();
+    if (m_nested) {
+        m_owner = m_catalog.m_transactionOwner;
+        pg.run((QByteArrayLiteral("SAVEPOINT ") + savepointName(m_serial)).constData());
+    } else {
+        // Writers of different disks never wait for each other; one that
+        // creates a table another has just created fails at that statement.
+        pg.run("BEGIN");
+        m_owner = m_serial;
+        m_catalog.m_transactionOwner = m_serial;
+    }
+}
+
 Transaction::~Transaction() {
     rollback();
 }
 
 bool Transaction::run(const char* sql) const noexcept {
+    if (m_catalog.m_pg != nullptr)
+        return m_catalog.m_pg->tryRun(sql);
     return sqlite3_exec(m_catalog.m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -50,6 +74,9 @@ bool Transaction::run(const QByteArray& sql) const noexcept {
 }
 
 bool Transaction::heldByEngine() const {
+    if (m_catalog.m_pg != nullptr)
+        return m_catalog.m_connectionSerial == m_connection && m_catalog.m_pg->inTransaction() &&
+               m_catalog.m_transactionOwner == m_owner;
     sqlite3* db = m_catalog.m_db;
     return db != nullptr && m_catalog.m_connectionSerial == m_connection &&
            sqlite3_get_autocommit(db) == 0 && m_catalog.m_transactionOwner == m_owner;
@@ -79,6 +106,10 @@ void Transaction::commit() {
         throw DbError(QCoreApplication::translate(
             "Transaction", "書き込みはデータベースによって取り消されました。"));
     }
+    if (m_catalog.m_pg != nullptr) {
+        commitOnServer();
+        return;
+    }
     sqlite3* db = m_catalog.m_db;
     const QByteArray name = savepointName(m_serial);
     if (run(m_nested ? QByteArrayLiteral("RELEASE ") + name : QByteArray("COMMIT"))) {
@@ -99,6 +130,34 @@ void Transaction::commit() {
     }
     finish(State::Failed);
     throw DbError::fromSqlite(code, text);
+}
+
+void Transaction::commitOnServer() {
+    PgConnection& pg = *m_catalog.m_pg;
+    const QByteArray name = savepointName(m_serial);
+    // A statement that failed has ended the server's transaction: a COMMIT
+    // then only rolls back, so it is never taken for a success.
+    if (pg.transactionFailed()) {
+        m_endedByEngine = !m_nested;
+        if (m_nested)
+            (void)(run(QByteArrayLiteral("ROLLBACK TO ") + name) &&
+                   run(QByteArrayLiteral("RELEASE ") + name));
+        else
+            (void)run("ROLLBACK");
+        finish(State::Failed);
+        throw DbError(QCoreApplication::translate(
+            "Transaction", "書き込みはデータベースによって取り消されました。"));
+    }
+    try {
+        pg.run(m_nested ? (QByteArrayLiteral("RELEASE ") + name).constData() : "COMMIT");
+    } catch (const DbError&) {
+        m_endedByEngine = !heldByEngine();
+        if (!m_endedByEngine)
+            (void)run(m_nested ? QByteArrayLiteral("ROLLBACK TO ") + name : QByteArray("ROLLBACK"));
+        finish(State::Failed);
+        throw;
+    }
+    finish(State::Committed);
 }
 
 void Transaction::rollback() noexcept {

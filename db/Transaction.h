@@ -41,6 +41,8 @@ public:
 private:
     enum class State { Open, Committed, RolledBack, Failed };
     [[nodiscard]] bool heldByEngine() const;
+    void beginOnServer();
+    void commitOnServer();
     [[nodiscard]] bool run(const char* sql) const noexcept;
     [[nodiscard]] bool run(const QByteArray& sql) const noexcept;
     void finish(State state) noexcept;

@@ -178,7 +178,7 @@ bool CsvExport::write(const Source& source, const Flush& flush) {
             m_catalog.scalar(QStringLiteral("SELECT count(*) FROM ") + quotedTable).toLongLong();
     }
 
-    SqlStatement select(m_catalog.handle(), sql);
+    SqlStatement select(m_catalog, sql);
     if (filtered)
         select.bindText(1, pattern);
     sqlite3_stmt* st = select.handle();

@@ -18,7 +18,7 @@ constexpr int SliceRows = 20000;
 // go with it.
 QStringList discardedNames(Catalog& catalog) {
     QStringList names;
-    SqlStatement st(catalog.handle(),
+    SqlStatement st(catalog,
                     QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                    "substr(name, 1, length(?1)) = ?1 AND instr(name, '_') = 0"));
     st.bindText(1, QString::fromLatin1(DiscardedTables::Prefix));

@@ -111,7 +111,7 @@ std::optional<DiskFacts> DiskFactsTable::read(const QString& disk) const {
         if (!m_catalog.hasTable(QString::fromLatin1(Name)))
             return std::nullopt;
         SqlStatement q(
-            m_catalog.handle(),
+            m_catalog,
             QStringLiteral("SELECT %1 FROM %2 WHERE disk = ?1").arg(Columns, quotedName()));
         q.bindText(1, disk);
         if (!q.step())
@@ -127,7 +127,7 @@ QList<DiskFacts> DiskFactsTable::partialDisks() const {
     try {
         if (!m_catalog.hasTable(QString::fromLatin1(Name)))
             return out;
-        SqlStatement q(m_catalog.handle(),
+        SqlStatement q(m_catalog,
                        QStringLiteral("SELECT %1 FROM %2 WHERE partial <> 0 OR outcome IS NOT ?1")
                            .arg(Columns, quotedName()));
         q.bindText(1, QString::fromLatin1(DiskFacts::Finished));
@@ -188,7 +188,7 @@ void DiskFactsTable::ended(const QString& disk, const QString& outcome) {
         qint64 bytes = 0;
         {
             // A size of -1 is a file that was gone when it was listed.
-            SqlStatement q(m_catalog.handle(),
+            SqlStatement q(m_catalog,
                            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN "
                                           "CAST(FileSize AS INTEGER) <> -1 THEN CAST(FileSize AS "
                                           "INTEGER) END), 0) FROM %1")

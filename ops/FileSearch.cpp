@@ -84,7 +84,7 @@ int FileSearch::copyMatches(const QString& table, const QString& keyword, int& f
             .arg(target, table, candidates.isEmpty() ? QStringLiteral("NOT INDEXED") : QString(),
                  candidates.isEmpty() ? QString() : candidates + QStringLiteral(" AND "));
     Transaction transaction(m_catalog);
-    SqlStatement insert(m_catalog.handle(), sql);
+    SqlStatement insert(m_catalog, sql);
     insert.bindInt(1, fid);
     insert.bindText(2, SearchIndex::substringLike(keyword));
     if (!candidates.isEmpty())

@@ -281,7 +281,7 @@ FolderAnalysis::Read FolderAnalysis::readPaths(const QString& HDD, bool ordered,
     clearPaths();
     m_paths.reserve(total);
     m_ids.reserve(static_cast<size_t>(total));
-    SqlStatement st(m_catalog.handle(), QStringLiteral("SELECT ID, Path, DRIVEName FROM %1 %2")
+    SqlStatement st(m_catalog, QStringLiteral("SELECT ID, Path, DRIVEName FROM %1 %2")
                                             .arg(HDD, ordered ? QStringLiteral("ORDER BY ID, rowid")
                                                               : QStringLiteral("NOT INDEXED")));
     sqlite3_stmt* h = st.handle();
@@ -445,7 +445,7 @@ int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num,
     QStringList params;
     for (int i = 1; i <= columns.size(); ++i)
         params.append(QStringLiteral("?%1").arg(i));
-    SqlStatement insert(m_catalog.handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    SqlStatement insert(m_catalog, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                 .arg(table, columns.join(u','), params.join(u',')));
     const int pathParam = static_cast<int>(columns.size());
 

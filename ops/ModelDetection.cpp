@@ -143,7 +143,7 @@ bool ModelDetection::gather(const QString& HDD, const QStringList& columns,
     for (const QString& c : columns)
         quoted.append(u'"' + c + u'"');
     SqlStatement st(
-        m_catalog.handle(),
+        m_catalog,
         QStringLiteral("SELECT ID, %1 FROM \"%2\" NOT INDEXED").arg(quoted.join(u','), HDD));
     std::vector<std::vector<Match>> found(static_cast<size_t>(columns.size()));
     EventPump pump(m_host, m_sliceMs);

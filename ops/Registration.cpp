@@ -332,7 +332,7 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
     startStatus();
     selectTab();
 
-    SqlStatement insert(m_catalog.handle(), insertStatement(HDDName));
+    SqlStatement insert(m_catalog, insertStatement(HDDName));
     sqlite3* db = m_catalog.handle();
     sqlite3_stmt* st = insert.handle();
     const QByteArray hdd = HDDName.toUtf8();

@@ -473,7 +473,7 @@ bool SearchIndex::build(const QString& disk, const std::atomic_bool& stop, int r
 QStringList SearchIndex::repair() {
     QStringList disks;
     {
-        SqlStatement st(m_catalog.handle(),
+        SqlStatement st(m_catalog,
                         QStringLiteral("SELECT DISTINCT tbl_name FROM sqlite_master WHERE type = "
                                        "'trigger' AND name LIKE 'tobrel\\_fts(%' ESCAPE '\\'"));
         while (st.step())

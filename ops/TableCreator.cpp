@@ -69,6 +69,20 @@ QString TableCreator::createStatement(const QString& name, const QStringList& li
     return all.join(u'\n');
 }
 
+QString TableCreator::createStatementFor(const Catalog& catalog, const QString& name,
+                                         const QStringList& lines) {
+    if (!catalog.isServer())
+        return createStatement(name, lines);
+    QStringList quoted;
+    for (QString line : lines) {
+        line.replace(QLatin1String(" CONSTRAINT IDX_NO"), QString());
+        const QString trimmed = line.trimmed();
+        const qsizetype gap = trimmed.indexOf(u' ');
+        quoted.append(u' ' + quotedIdentifier(trimmed.left(gap)) + trimmed.mid(gap) + u' ');
+    }
+    return createStatement(quotedIdentifier(name), quoted);
+}
+
 bool TableCreator::CreateTable(const QString& HDDName) {
     return create(HDDName, diskColumnLines());
 }
@@ -108,7 +122,7 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
             SearchIndex(m_catalog).discard(existing);
             (void)DiscardedTables::discard(m_catalog, existing);
         }
-        m_catalog.exec(createStatement(name, lines));
+        m_catalog.exec(createStatementFor(m_catalog, name, lines));
         transaction.commit();
         return true;
     } catch (const DbError&) {

@@ -26,6 +26,12 @@ public:
     [[nodiscard]] static QStringList modelColumnLines();
     // The statement text: "CREATE TABLE " + name, "( ", the lines, ") " joined by line breaks.
     [[nodiscard]] static QString createStatement(const QString& name, const QStringList& lines);
+    // The statement for the catalogue's engine: on a server the names are
+    // quoted, as the server would otherwise fold them to lower case, and the
+    // key's index is named by the server (index names are shared there by
+    // all the tables of a schema).
+    [[nodiscard]] static QString createStatementFor(const Catalog& catalog, const QString& name,
+                                                    const QStringList& lines);
 
     static constexpr auto FailureMessage =
         QT_TRANSLATE_NOOP("TableCreator", "表の作成に失敗しました．");
