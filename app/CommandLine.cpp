@@ -293,7 +293,8 @@ int CommandLine::list() {
     QByteArray out;
     for (const QString& disk : disks) {
         const qint64 rows =
-            m_catalog->scalar(QStringLiteral("SELECT count(*) FROM ") + disk).toLongLong();
+            m_catalog->scalar(QStringLiteral("SELECT count(*) FROM ") + quotedIdentifier(disk))
+                .toLongLong();
         const std::optional<DiskFacts> facts = factsTable.read(disk);
         const QString root = facts ? findDiskVolume(*facts, mounted) : QString();
         // One line a disk, tab-separated: name, files, then every fact known.
@@ -348,7 +349,8 @@ int CommandLine::search() {
         if (keys.empty() || (limit >= 0 && shown >= limit))
             continue;
         SqlStatement path(*m_catalog,
-                          QStringLiteral("SELECT Path FROM %1 WHERE rowid = ?1").arg(d));
+                          QStringLiteral("SELECT \"Path\" FROM %1 WHERE %2")
+                              .arg(quotedIdentifier(d), m_catalog->rowKeyIs(QStringLiteral("?1"))));
         for (const qint64 key : keys) {
             if (limit >= 0 && shown >= limit)
                 break;

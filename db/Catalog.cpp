@@ -307,8 +307,11 @@ QString Catalog::notIndexed() const {
 QString Catalog::likeIgnoringAsciiCase(const QString& column, const QString& parameter) const {
     if (!isServer())
         return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(column, parameter);
-    // Under the "C" collation lower() folds ASCII letters only.
-    return QStringLiteral("lower(%1 COLLATE \"C\") LIKE lower(%2 COLLATE \"C\") ESCAPE '\\'")
+    // Under the "C" collation lower() folds ASCII letters only. ILIKE, which
+    // folds more letters, finds no fewer rows and lets the trigram index
+    // narrow them down.
+    return QStringLiteral("(%1 ILIKE %2 AND lower(%1 COLLATE \"C\") LIKE lower(%2 COLLATE \"C\") "
+                          "ESCAPE '\\')")
         .arg(column, parameter);
 }
 

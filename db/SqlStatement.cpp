@@ -267,3 +267,39 @@ bool SqlStatement::isNull(int column) const {
         return m_result.isNull(m_row, column);
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
+
+std::string_view SqlStatement::utf8View(int column) const {
+    if (m_pg != nullptr)
+        return {m_result.data(m_row, column), static_cast<size_t>(m_result.length(m_row, column))};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return {text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(m_stmt, column))};
+}
+
+bool SqlStatement::isInteger(int column) const {
+    if (m_pg != nullptr) {
+        const unsigned type = m_result.type(column);
+        return !m_result.isNull(m_row, column) &&
+               (type == Int8Oid || type == Int4Oid || type == Int2Oid);
+    }
+    return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER;
+}
+
+void SqlStatement::bindTextView(int index, QStringView text) {
+    if (m_pg != nullptr) {
+        bindText(index, text.toString());
+        return;
+    }
+    if (sqlite3_bind_text16(m_stmt, index, text.utf16(), static_cast<int>(text.size() * 2),
+                            SQLITE_STATIC) != SQLITE_OK)
+        fail("bind");
+}
+
+void SqlStatement::bindUtf8View(int index, std::string_view utf8) {
+    if (m_pg != nullptr) {
+        setServerParam(index, QByteArray(utf8.data(), qsizetype(utf8.size())));
+        return;
+    }
+    if (sqlite3_bind_text(m_stmt, index, utf8.data(), static_cast<int>(utf8.size()),
+                          SQLITE_STATIC) != SQLITE_OK)
+        fail("bind");
+}

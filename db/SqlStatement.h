@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <string_view>
+
 struct sqlite3;
 struct sqlite3_stmt;
 class Catalog;
@@ -42,6 +44,15 @@ public:
     [[nodiscard]] qint64 intValue(int column) const;
     [[nodiscard]] QString textValue(int column) const;
     [[nodiscard]] bool isNull(int column) const;
+    // A column's text as the engine holds it (UTF-8), valid until the next
+    // step or reset; for reading many rows without copies.
+    [[nodiscard]] std::string_view utf8View(int column) const;
+    // Whether the value is stored as an integer (not as text or NULL).
+    [[nodiscard]] bool isInteger(int column) const;
+    // Text bound without a copy where the engine allows it: the text must
+    // stay unchanged until the statement has run.
+    void bindTextView(int index, QStringView text);
+    void bindUtf8View(int index, std::string_view utf8);
 
     // The SQLite statement; null on a server catalogue.
     [[nodiscard]] sqlite3_stmt* handle() const { return m_stmt; }

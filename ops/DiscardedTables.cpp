@@ -19,9 +19,15 @@ constexpr int SliceRows = 20000;
 QStringList discardedNames(Catalog& catalog) {
     QStringList names;
     SqlStatement st(catalog,
-                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                   "substr(name, 1, length(?1)) = ?1 AND instr(name, '_') = 0"));
+                    catalog.isServer()
+                        ? QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON "
+                                         "n.oid = c.relnamespace WHERE n.nspname = ?2 AND "
+                                         "c.relkind = 'r' AND left(c.relname, length(?1)) = ?1")
+                        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                         "substr(name, 1, length(?1)) = ?1 AND instr(name, '_') = "
+                                         "0 AND ?2 IS NOT NULL"));
     st.bindText(1, QString::fromLatin1(DiscardedTables::Prefix));
+    st.bindText(2, QString::fromLatin1(Catalog::ServerSchema));
     while (st.step())
         names.append(st.textValue(0));
     return names;
@@ -47,7 +53,8 @@ int DiscardedTables::dropAll(Catalog& catalog, const std::function<bool()>& mayG
     const auto goOn = [&] { return !mayGoOn || mayGoOn(); };
     int dropped = 0;
     for (const QString& name : discardedNames(catalog)) {
-        if (!mayGoOn) {
+        // A server drops a table at once, whatever its size.
+        if (!mayGoOn || catalog.isServer()) {
             // Nobody to make way for: one statement is quickest.
             Transaction transaction(catalog);
             catalog.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quotedIdentifier(name));

@@ -128,7 +128,8 @@ QList<DiskFacts> DiskFactsTable::partialDisks() const {
         if (!m_catalog.hasTable(QString::fromLatin1(Name)))
             return out;
         SqlStatement q(m_catalog,
-                       QStringLiteral("SELECT %1 FROM %2 WHERE partial <> 0 OR outcome IS NOT ?1")
+                       QStringLiteral("SELECT %1 FROM %2 WHERE partial <> 0 OR outcome IS NULL OR "
+                                      "outcome <> ?1")
                            .arg(Columns, quotedName()));
         q.bindText(1, QString::fromLatin1(DiskFacts::Finished));
         while (q.step())
@@ -151,10 +152,21 @@ void DiskFactsTable::started(const QString& disk, const VolumeIdentity& volume,
                               // registration's time is not known.
                               append ? QVariant() : QVariant(at), at, QVariant(), QVariant(),
                               QString::fromLatin1(DiskFacts::Running), 0, version};
+    const bool server = m_catalog.isServer();
     const QString insert =
         QStringLiteral("INSERT %1 INTO %2 (%3) VALUES "
                        "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)")
-            .arg(append ? QString() : QStringLiteral("OR REPLACE"), quotedName(), Columns);
+            .arg(append || server ? QString() : QStringLiteral("OR REPLACE"), quotedName(),
+                 Columns);
+    // A server has no INSERT OR REPLACE: a new registration's facts replace
+    // the old line whole.
+    const QString replace = QStringLiteral(
+        " ON CONFLICT(disk) DO UPDATE SET uuid = excluded.uuid, label = excluded.label, "
+        "fs_type = excluded.fs_type, capacity = excluded.capacity, free = excluded.free, "
+        "scan_root = excluded.scan_root, scan_mode = excluded.scan_mode, filter = "
+        "excluded.filter, registered_at = excluded.registered_at, updated_at = "
+        "excluded.updated_at, files = excluded.files, total_size = excluded.total_size, "
+        "outcome = excluded.outcome, partial = excluded.partial, version = excluded.version");
     const QString keep = QStringLiteral(
         " ON CONFLICT(disk) DO UPDATE SET disk = excluded.disk, uuid = excluded.uuid, "
         "label = excluded.label, fs_type = excluded.fs_type, capacity = excluded.capacity, "
@@ -163,14 +175,15 @@ void DiskFactsTable::started(const QString& disk, const VolumeIdentity& volume,
         "version = excluded.version");
     try {
         Transaction transaction(m_catalog);
-        m_catalog.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY "
-                                      "COLLATE NOCASE, uuid TEXT, label TEXT, fs_type TEXT, "
-                                      "capacity INTEGER, free INTEGER, scan_root TEXT, scan_mode "
-                                      "TEXT, filter TEXT, registered_at TEXT, updated_at TEXT, "
-                                      "files INTEGER, total_size INTEGER, outcome TEXT, partial "
-                                      "INTEGER NOT NULL DEFAULT 0, version TEXT)")
-                           .arg(quotedName()));
-        m_catalog.exec(append ? insert + keep : insert, values);
+        m_catalog.exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY "
+                           "%2, uuid TEXT, label TEXT, fs_type TEXT, "
+                           "capacity INTEGER, free INTEGER, scan_root TEXT, scan_mode "
+                           "TEXT, filter TEXT, registered_at TEXT, updated_at TEXT, "
+                           "files INTEGER, total_size INTEGER, outcome TEXT, partial "
+                           "INTEGER NOT NULL DEFAULT 0, version TEXT)")
+                .arg(quotedName(), server ? QString() : QStringLiteral("COLLATE NOCASE")));
+        m_catalog.exec(append ? insert + keep : server ? insert + replace : insert, values);
         transaction.commit();
     } catch (const DbError&) {
         // The registration goes on without its facts.
@@ -189,10 +202,10 @@ void DiskFactsTable::ended(const QString& disk, const QString& outcome) {
         {
             // A size of -1 is a file that was gone when it was listed.
             SqlStatement q(m_catalog,
-                           QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN "
-                                          "CAST(FileSize AS INTEGER) <> -1 THEN CAST(FileSize AS "
-                                          "INTEGER) END), 0) FROM %1")
-                               .arg(disk));
+                           QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN %1 <> -1 "
+                                          "THEN %1 END), 0) FROM %2")
+                               .arg(m_catalog.leadingInteger(QStringLiteral("\"FileSize\"")),
+                                    quotedIdentifier(disk)));
             if (q.step()) {
                 files = q.intValue(0);
                 bytes = q.intValue(1);
@@ -201,7 +214,8 @@ void DiskFactsTable::ended(const QString& disk, const QString& outcome) {
         Transaction transaction(m_catalog);
         m_catalog.exec(
             QStringLiteral("UPDATE %1 SET files = ?1, total_size = ?2, outcome = ?3, "
-                           "partial = (partial <> 0 OR ?3 <> ?4), updated_at = ?5 "
+                           "partial = CASE WHEN partial <> 0 OR ?3 <> ?4 THEN 1 ELSE 0 END, "
+                           "updated_at = ?5 "
                            "WHERE disk = ?6")
                 .arg(quotedName()),
             {files, bytes, outcome, QString::fromLatin1(DiskFacts::Finished), now(), disk});

@@ -37,7 +37,7 @@ DiskTables::DropResult DiskTables::drop(const QString& HDD,
         beforeDrop();
     try {
         Transaction transaction(m_catalog);
-        m_catalog.exec(QStringLiteral("DROP TABLE ") + HDD);
+        m_catalog.exec(QStringLiteral("DROP TABLE ") + quotedIdentifier(HDD));
         SearchIndex(m_catalog).drop(HDD);
         transaction.commit();
         // Apart from the drop: facts that cannot be cleared must not keep the disk.

@@ -76,13 +76,19 @@ int FileSearch::copyMatches(const QString& table, const QString& keyword, int& f
     }
     // Rows are copied by the engine in one statement: numbered in stored
     // order from ?1, consecutively.
+    const QString order = m_catalog.isServer() ? QStringLiteral("ctid") : QStringLiteral("rowid");
     const QString sql =
-        QStringLiteral("INSERT INTO %1 (ID, HDDName, DRIVEName, Path, FileName, FileSize, EX) "
-                       "SELECT ?1 + row_number() OVER (ORDER BY rowid) - 1, HDDName, DRIVEName, "
-                       "Path, FileName, FileSize, EX FROM %2 %3 "
-                       "WHERE %4Path LIKE ?2 ESCAPE '\\' ORDER BY rowid")
-            .arg(target, table, candidates.isEmpty() ? QStringLiteral("NOT INDEXED") : QString(),
-                 candidates.isEmpty() ? QString() : candidates + QStringLiteral(" AND "));
+        QStringLiteral("INSERT INTO %1 (\"ID\", \"HDDName\", \"DRIVEName\", \"Path\", "
+                       "\"FileName\", \"FileSize\", \"EX\") "
+                       "SELECT ?1 + row_number() OVER (ORDER BY %5) - 1, \"HDDName\", "
+                       "\"DRIVEName\", \"Path\", \"FileName\", \"FileSize\", \"EX\" FROM %2%3 "
+                       "WHERE %4 ORDER BY %5")
+            .arg(quotedIdentifier(target), quotedIdentifier(table),
+                 candidates.isEmpty() ? m_catalog.notIndexed() : QString(),
+                 (candidates.isEmpty() ? QString() : candidates + QStringLiteral(" AND ")) +
+                     m_catalog.likeIgnoringAsciiCase(QStringLiteral("\"Path\""),
+                                                     QStringLiteral("?2")),
+                 order);
     Transaction transaction(m_catalog);
     SqlStatement insert(m_catalog, sql);
     insert.bindInt(1, fid);
@@ -90,7 +96,7 @@ int FileSearch::copyMatches(const QString& table, const QString& keyword, int& f
     if (!candidates.isEmpty())
         insert.bindText(3, SearchIndex::matchExpression(keyword));
     insert.run();
-    const int copied = sqlite3_changes(m_catalog.handle());
+    const int copied = static_cast<int>(insert.changes());
     transaction.commit();
     fid += copied;
     return copied;
@@ -98,7 +104,7 @@ int FileSearch::copyMatches(const QString& table, const QString& keyword, int& f
 
 int FileSearch::nextResultId() {
     return m_catalog
-        .scalar(QStringLiteral("SELECT coalesce(max(ID) + 1, 0) FROM ") +
-                QString::fromLatin1(AllHDDSearchTable))
+        .scalar(QStringLiteral("SELECT coalesce(max(\"ID\") + 1, 0) FROM ") +
+                quotedIdentifier(QString::fromLatin1(AllHDDSearchTable)))
         .toInt();
 }

@@ -66,22 +66,6 @@ QStringView quickLastPiece(const QString& path, const QString& drive) {
     return QStringView(path).mid(cut + 1);
 }
 
-void bindView(SqlStatement& st, int index, QStringView text) {
-    // The work table does not change while its rows are written: no copy needed.
-    if (sqlite3_bind_text16(st.handle(), index, text.utf16(), static_cast<int>(text.size() * 2),
-                            SQLITE_STATIC) != SQLITE_OK)
-        throw DbError(QStringLiteral("bind: ") +
-                      QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st.handle()))));
-}
-
-// The path exactly as the disk table stores it.
-void bindBytes(SqlStatement& st, int index, std::string_view utf8) {
-    if (sqlite3_bind_text(st.handle(), index, utf8.data(), static_cast<int>(utf8.size()),
-                          SQLITE_STATIC) != SQLITE_OK)
-        throw DbError(QStringLiteral("bind: ") +
-                      QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st.handle()))));
-}
-
 } // namespace
 
 FolderAnalysis::FolderAnalysis(Catalog& catalog, OperationHost& host, TableDataset& folderDataset,
@@ -131,7 +115,8 @@ FolderAnalysis::Outcome FolderAnalysis::FolderAnalysys(const QString& HDD) {
     m_host.information(HDD);
 
     const qint64 total =
-        m_catalog.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(HDD)).toLongLong();
+        m_catalog.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(HDD)))
+            .toLongLong();
     if (total == 0) {
         m_host.information(tr(NoRecordsMessage));
         return Outcome::NoRecords;
@@ -268,7 +253,8 @@ QStringList FolderAnalysis::FirstList() const {
 
 bool FolderAnalysis::readPaths(const QString& HDD) {
     const qint64 total =
-        m_catalog.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(HDD)).toLongLong();
+        m_catalog.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(HDD)))
+            .toLongLong();
     // Records are registered in ID order, so one pass in stored order usually
     // is ID order already; when it is not, read again sorted.
     Read r = readPaths(HDD, false, total);
@@ -281,10 +267,13 @@ FolderAnalysis::Read FolderAnalysis::readPaths(const QString& HDD, bool ordered,
     clearPaths();
     m_paths.reserve(total);
     m_ids.reserve(static_cast<size_t>(total));
-    SqlStatement st(m_catalog, QStringLiteral("SELECT ID, Path, DRIVEName FROM %1 %2")
-                                            .arg(HDD, ordered ? QStringLiteral("ORDER BY ID, rowid")
-                                                              : QStringLiteral("NOT INDEXED")));
-    sqlite3_stmt* h = st.handle();
+    SqlStatement st(m_catalog,
+                    QStringLiteral("SELECT \"ID\", \"Path\", \"DRIVEName\" FROM %1%2")
+                        .arg(quotedIdentifier(HDD),
+                             ordered ? QStringLiteral(" ORDER BY \"ID\", %1")
+                                           .arg(m_catalog.isServer() ? QStringLiteral("ctid")
+                                                                     : QStringLiteral("rowid"))
+                                     : m_catalog.notIndexed()));
     EventPump pump(m_host, m_sliceMs);
     Progress progress(m_host);
     qint64 n = 0;
@@ -294,15 +283,12 @@ FolderAnalysis::Read FolderAnalysis::readPaths(const QString& HDD, bool ordered,
         ++n;
         if (n > 1 && pump.pumpAndCheckCancel())
             return Read::Cancelled;
-        const int idType = sqlite3_column_type(h, 0);
-        const qint64 key =
-            idType == SQLITE_NULL ? std::numeric_limits<qint64>::min() : sqlite3_column_int64(h, 0);
+        const bool idNull = st.isNull(0);
+        const qint64 key = idNull ? std::numeric_limits<qint64>::min() : st.intValue(0);
         if (!ordered && key < lastKey)
             return Read::Unordered;
         lastKey = key;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, 1));
-        const int bytes = sqlite3_column_bytes(h, 1);
-        const std::string_view bytesNow(text != nullptr ? text : "", static_cast<size_t>(bytes));
+        const std::string_view bytesNow = st.utf8View(1);
         // Compared as stored, before any decoding.
         if (n > 1 && bytesNow == m_paths.bytes(m_paths.size() - 1)) {
             progress.set(percent(n, total));
@@ -310,11 +296,9 @@ FolderAnalysis::Read FolderAnalysis::readPaths(const QString& HDD, bool ordered,
         }
         m_paths.append(bytesNow);
         m_ids.push_back(key);
-        if (idType != SQLITE_INTEGER)
+        if (idNull || !st.isInteger(0))
             m_oddIds.insert(m_paths.size() - 1, st.textValue(0));
-        const auto* d = reinterpret_cast<const char*>(sqlite3_column_text(h, 2));
-        const std::string_view driveNow(d != nullptr ? d : "",
-                                        static_cast<size_t>(sqlite3_column_bytes(h, 2)));
+        const std::string_view driveNow = st.utf8View(2);
         if (m_driveRuns.empty() || driveNow != drive) {
             drive.assign(driveNow);
             m_driveRuns.emplace_back(m_paths.size() - 1, st.textValue(2));
@@ -445,8 +429,16 @@ int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num,
     QStringList params;
     for (int i = 1; i <= columns.size(); ++i)
         params.append(QStringLiteral("?%1").arg(i));
-    SqlStatement insert(m_catalog, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(table, columns.join(u','), params.join(u',')));
+    QStringList quotedColumns;
+    for (const QString& c : columns)
+        quotedColumns.append(quotedIdentifier(c));
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quotedIdentifier(table), quotedColumns.join(u','), params.join(u','));
+    // The tree keeps each row's key; a server tells it back.
+    const bool server = m_catalog.isServer();
+    if (server && m_tree != nullptr)
+        sql += QStringLiteral(" RETURNING ") + m_catalog.rowKey();
+    SqlStatement insert(m_catalog, sql);
     const int pathParam = static_cast<int>(columns.size());
 
     EventPump pump(m_host, m_sliceMs);
@@ -465,22 +457,27 @@ int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num,
             insert.reset();
             insert.bindInt(1, r - 1);
             insert.bindText(2, HDD);
-            bindView(insert, 3, m_grid.cellView(r, 1));
+            insert.bindTextView(3, m_grid.cellView(r, 1));
             for (int s = 1; s <= folders; ++s) {
                 if (s + 1 < cells)
-                    bindView(insert, 3 + s, m_grid.cellView(r, s + 1));
+                    insert.bindTextView(3 + s, m_grid.cellView(r, s + 1));
                 else
                     insert.bindNull(3 + s);
             }
-            bindBytes(insert, pathParam, m_paths.bytes(m_rowPath[static_cast<size_t>(r - 1)]));
-            insert.run();
+            insert.bindUtf8View(pathParam, m_paths.bytes(m_rowPath[static_cast<size_t>(r - 1)]));
+            qint64 key = 0;
+            if (server && m_tree != nullptr && insert.step())
+                key = insert.intValue(0);
+            else
+                insert.run();
             ++written;
             if (m_tree != nullptr) {
+                if (!server)
+                    key = sqlite3_last_insert_rowid(m_catalog.handle());
                 rowPieces.clear();
                 for (int c = 1; c < cells; ++c)
                     rowPieces.append(m_grid.cellView(r, c));
-                m_tree->addRow(sqlite3_last_insert_rowid(m_catalog.handle()), rowPieces.constData(),
-                               rowPieces.size());
+                m_tree->addRow(key, rowPieces.constData(), rowPieces.size());
             }
             if (sinceCommit.elapsed() >= 100) {
                 transaction->commit();

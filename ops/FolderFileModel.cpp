@@ -60,9 +60,9 @@ void FolderFileModel::fetchMore(const QModelIndex& parent) {
     try {
         if (!isPlainIdentifier(m_table))
             throw DbError(tr("テーブル名 \"%1\" は使えません。").arg(m_table));
-        SqlStatement st(m_catalog,
-                        QStringLiteral("SELECT Folder%1 FROM %2 WHERE rowid = ?1")
-                            .arg(QString::number(column), m_table));
+        SqlStatement st(m_catalog, QStringLiteral("SELECT \"Folder%1\" FROM %2 WHERE %3")
+                                       .arg(QString::number(column), quotedIdentifier(m_table),
+                                            m_catalog.rowKeyIs(QStringLiteral("?1"))));
         for (size_t i = m_next; i < end; ++i) {
             st.reset();
             st.bindInt(1, list[i]);

@@ -2,6 +2,7 @@
 
 #include "db/Catalog.h"
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/Transaction.h"
@@ -142,28 +143,25 @@ bool ModelDetection::gather(const QString& HDD, const QStringList& columns,
     QStringList quoted;
     for (const QString& c : columns)
         quoted.append(u'"' + c + u'"');
-    SqlStatement st(
-        m_catalog,
-        QStringLiteral("SELECT ID, %1 FROM \"%2\" NOT INDEXED").arg(quoted.join(u','), HDD));
+    SqlStatement st(m_catalog,
+                    QStringLiteral("SELECT \"ID\", %1 FROM %2%3")
+                        .arg(quoted.join(u','), quotedIdentifier(HDD), m_catalog.notIndexed()));
     std::vector<std::vector<Match>> found(static_cast<size_t>(columns.size()));
     EventPump pump(m_host, m_sliceMs);
-    sqlite3_stmt* h = st.handle();
     const int n = static_cast<int>(columns.size());
     while (st.step()) {
         if (pump.pumpAndCheckCancel())
             return false;
         for (int c = 0; c < n; ++c) {
-            const unsigned char* text = sqlite3_column_text(h, c + 1);
-            if (text == nullptr)
+            if (st.isNull(c + 1))
                 continue;
-            const int bytes = sqlite3_column_bytes(h, c + 1);
-            if (!startsLikeQX(text, bytes))
+            const std::string_view text = st.utf8View(c + 1);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+            if (!startsLikeQX(bytes, static_cast<int>(text.size())))
                 continue;
-            const qint64 id = sqlite3_column_type(h, 0) == SQLITE_NULL
-                                  ? std::numeric_limits<qint64>::min()
-                                  : sqlite3_column_int64(h, 0);
+            const qint64 id = st.isNull(0) ? std::numeric_limits<qint64>::min() : st.intValue(0);
             found[static_cast<size_t>(c)].push_back(
-                {id, QString::fromUtf8(reinterpret_cast<const char*>(text), bytes)});
+                {id, QString::fromUtf8(text.data(), qsizetype(text.size()))});
         }
     }
     // The dataset delivers rows by ascending ID when ordered, else as stored.

@@ -3,6 +3,7 @@
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/ServerCopy.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/Transaction.h"
@@ -274,7 +275,7 @@ Registration::Registration(Catalog& catalog, OperationHost& host, const Detectio
     : m_catalog(catalog), m_host(host), m_list(list), m_table(table) {}
 
 QString Registration::insertStatement(const QString& HDDName) {
-    return QStringLiteral("INSERT INTO ") + HDDName + QLatin1Char(' ') +
+    return QStringLiteral("INSERT INTO ") + quotedIdentifier(HDDName) + QLatin1Char(' ') +
            QStringLiteral("(ID,HDDName,DRIVEName,Path,FileName,FileSize,EX) ") +
            QStringLiteral("VALUES (?1,?2,?3,?4,?5,?6,?7)");
 }
@@ -331,6 +332,8 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
         m_started();
     startStatus();
     selectTab();
+    if (m_catalog.isServer())
+        return copyToServer(HDDName, id);
 
     SqlStatement insert(m_catalog, insertStatement(HDDName));
     sqlite3* db = m_catalog.handle();
@@ -381,6 +384,51 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
     return Outcome::Finished;
 }
 
+Registration::Outcome Registration::copyToServer(const QString& HDDName, qint64 firstId) {
+    const int total = m_list.count();
+    const QByteArray hdd = HDDName.toUtf8();
+    const VolumeResolver volumes;
+    RecordFacts facts(volumes);
+    ServerCopy copy(m_catalog, HDDName,
+                    {QStringLiteral("ID"), QStringLiteral("HDDName"), QStringLiteral("DRIVEName"),
+                     QStringLiteral("Path"), QStringLiteral("FileName"), QStringLiteral("FileSize"),
+                     QStringLiteral("EX")});
+    EventPump pump(m_host);
+    QElapsedTimer sinceCommit;
+    sinceCommit.start();
+    char id[24];
+    for (int i = 0; i < total; ++i) {
+        const bool due = (i % ClockEvery) == 0;
+        const bool cancel = due ? pump.pumpAndCheckCancel() : m_host.cancelRequested();
+        try {
+            if (cancel) {
+                copy.commit();
+                return cancelled();
+            }
+            m_status.progress(i, total);
+            if (due && sinceCommit.elapsed() >= CommitMs) {
+                copy.commit();
+                sinceCommit.restart();
+            }
+            facts.load(m_list.utf8At(i));
+            const auto r = std::to_chars(id, id + sizeof id, firstId + i);
+            copy.add({QByteArrayView(id, r.ptr - id), hdd, facts.drive, facts.path, facts.fileName,
+                      facts.size, facts.ex});
+        } catch (const DbError& e) {
+            const qint64 lost = copy.pending();
+            copy.abandon();
+            return failedAt(lost, e.text());
+        }
+        ++m_written;
+    }
+    try {
+        copy.commit();
+    } catch (const DbError& e) {
+        return failedAt(copy.pending(), e.text());
+    }
+    return Outcome::Finished;
+}
+
 void Registration::completeNew() {
     finished(tr("登録終了。"));
 }
@@ -393,12 +441,22 @@ Registration::Outcome Registration::append(const QString& HDDName) {
     m_table.open();
     const int total = m_list.count();
     // After the largest ID, so that a table with a deleted row can still grow.
-    const QVariant largest = m_catalog.scalar(QStringLiteral("SELECT MAX(ID) FROM ") + HDDName);
+    const QVariant largest =
+        m_catalog.scalar(QStringLiteral("SELECT MAX(\"ID\") FROM ") + quotedIdentifier(HDDName));
     qint64 id = largest.isNull() ? 0 : largest.toLongLong() + 1;
     if (m_started)
         m_started();
     startStatus();
 
+    if (m_catalog.isServer()) {
+        const Outcome outcome = copyToServer(HDDName, id);
+        m_table.close();
+        m_table.setTableName(HDDName);
+        m_table.open();
+        if (outcome == Outcome::Finished)
+            finished(tr("追加登録終了。"));
+        return outcome;
+    }
     // The records go through a dataset of this run's own: the browser's
     // dataset may be switched to another disk while the append runs.
     TableDataset target(m_catalog);

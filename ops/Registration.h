@@ -85,6 +85,8 @@ public:
     [[nodiscard]] static QString insertStatement(const QString& HDDName);
 
 private:
+    // The server's path for both: the rows go by the bulk copy protocol.
+    [[nodiscard]] Outcome copyToServer(const QString& HDDName, qint64 firstId);
     void startStatus();
     Outcome cancelled();
     // A write failed; `lost` records counted as written did not stay.

@@ -1,5 +1,7 @@
 #include "ops/SearchIndex.h"
 
+#include "ops/ServerSearchIndex.h"
+
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
@@ -129,6 +131,8 @@ bool SearchIndex::schemaHas(const QString& name) {
 }
 
 SearchIndex::State SearchIndex::state(const QString& disk) {
+    if (m_catalog.isServer())
+        return ServerSearchIndex::exists(m_catalog, disk) ? State::Ready : State::Missing;
     if (!isPlainIdentifier(disk) || !hasStateTable())
         return State::Missing;
     const QVariant ready = m_catalog.scalar(
@@ -152,6 +156,8 @@ SearchIndex::State SearchIndex::state(const QString& disk) {
 }
 
 QString SearchIndex::candidateCondition(const QString& disk, const QString& keyword, int param) {
+    if (m_catalog.isServer())
+        return {}; // the server's filter finds its index by itself
     if (!servesKeyword(keyword) || state(disk) != State::Ready)
         return {};
     const QString index = quotedIdentifier(indexTableName(disk));
@@ -211,6 +217,8 @@ std::optional<std::vector<qint64>> SearchIndex::exactRowKeys(const QString& disk
 
 std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, const QString& keyword,
                                                         bool byId) {
+    if (m_catalog.isServer())
+        return std::nullopt;
     if (!servesKeyword(keyword) || state(disk) != State::Ready)
         return std::nullopt;
     const QStringList columns = m_catalog.columnNames(disk);
@@ -335,6 +343,8 @@ void SearchIndex::dropUnchecked(const QString& disk, bool aside) {
 }
 
 void SearchIndex::discard(const QString& disk) {
+    if (m_catalog.isServer())
+        return; // the server's index goes with its table and follows every write
     if (!isPlainIdentifier(disk))
         return;
     Transaction transaction(m_catalog);
@@ -343,6 +353,8 @@ void SearchIndex::discard(const QString& disk) {
 }
 
 void SearchIndex::drop(const QString& disk) {
+    if (m_catalog.isServer())
+        return; // the server's index goes with its table and follows every write
     if (!isPlainIdentifier(disk))
         return;
     Transaction transaction(m_catalog);
@@ -351,6 +363,8 @@ void SearchIndex::drop(const QString& disk) {
 }
 
 void SearchIndex::suspend(const QString& disk) {
+    if (m_catalog.isServer())
+        return; // the server's index goes with its table and follows every write
     if (state(disk) != State::Ready)
         return;
     Transaction transaction(m_catalog);
@@ -366,6 +380,10 @@ void SearchIndex::suspend(const QString& disk) {
 }
 
 bool SearchIndex::buildStep(const QString& disk, int rows) {
+    if (m_catalog.isServer()) {
+        ServerSearchIndex::build(m_catalog, disk);
+        return true;
+    }
     if (!isPlainIdentifier(disk))
         throw DbError(tr("テーブル名 \"%1\" は使えません。").arg(disk));
     Transaction transaction(m_catalog);
@@ -471,6 +489,8 @@ bool SearchIndex::build(const QString& disk, const std::atomic_bool& stop, int r
 }
 
 QStringList SearchIndex::repair() {
+    if (m_catalog.isServer())
+        return {};
     QStringList disks;
     {
         SqlStatement st(m_catalog,

@@ -1,0 +1,45 @@
+#include "ops/ServerSearchIndex.h"
+
+#include "db/Catalog.h"
+#include "db/Identifier.h"
+#include "db/SqlStatement.h"
+
+namespace {
+
+// The table's number; 0 when there is no such table.
+qint64 tableNumber(Catalog& catalog, const QString& disk) {
+    SqlStatement st(catalog, QStringLiteral("SELECT c.oid FROM pg_class c JOIN pg_namespace n ON "
+                                            "n.oid = c.relnamespace WHERE n.nspname = ?1 AND "
+                                            "c.relname = ?2 AND c.relkind = 'r'"));
+    st.bindText(1, QString::fromLatin1(Catalog::ServerSchema));
+    st.bindText(2, disk);
+    return st.step() ? st.intValue(0) : 0;
+}
+
+QString indexName(qint64 table) {
+    return QStringLiteral("tobrel_trgm_%1").arg(table);
+}
+
+} // namespace
+
+bool ServerSearchIndex::exists(Catalog& catalog, const QString& disk) {
+    const qint64 table = tableNumber(catalog, disk);
+    if (table == 0)
+        return false;
+    SqlStatement st(catalog, QStringLiteral("SELECT 1 FROM pg_index i JOIN pg_class c ON c.oid = "
+                                            "i.indexrelid WHERE i.indrelid = ?1 AND c.relname = "
+                                            "?2 AND i.indisvalid"));
+    st.bindInt(1, table);
+    st.bindText(2, indexName(table));
+    return st.step();
+}
+
+void ServerSearchIndex::build(Catalog& catalog, const QString& disk) {
+    const qint64 table = tableNumber(catalog, disk);
+    if (table == 0 || exists(catalog, disk))
+        return;
+    // One left invalid by a build that was stopped is made again.
+    catalog.exec(QStringLiteral("DROP INDEX IF EXISTS ") + quotedIdentifier(indexName(table)));
+    catalog.exec(QStringLiteral("CREATE INDEX %1 ON %2 USING gin (\"Path\" gin_trgm_ops)")
+                     .arg(quotedIdentifier(indexName(table)), quotedIdentifier(disk)));
+}
