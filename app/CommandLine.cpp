@@ -6,6 +6,7 @@
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/PgConnection.h"
 #include "db/SqlStatement.h"
 #include "db/TableKinds.h"
 #include "db/mbd.h"
@@ -232,6 +233,8 @@ int CommandLine::dispatch(const QStringList& args) {
 
 QString CommandLine::cataloguePath() const {
     const QString given = m_args.values.value(QStringLiteral("catalogue"));
+    if (PgConnection::isServerAddress(given))
+        return given;
     if (!given.isEmpty())
         return QFileInfo(given).absoluteFilePath();
     const QString folder = CatalogLocation::folderFor(QCoreApplication::applicationDirPath());
@@ -240,6 +243,8 @@ QString CommandLine::cataloguePath() const {
 
 bool CommandLine::openCatalogue(bool create) {
     const QString path = cataloguePath();
+    if (PgConnection::isServerAddress(path))
+        return openServerCatalogue(path);
     // The window's lock: one program at a time writes a catalogue, and the
     // window compacts it on exit.
     m_lock = std::make_unique<InstanceLock>(path);
@@ -275,6 +280,17 @@ bool CommandLine::openCatalogue(bool create) {
         (void)SearchIndex(*m_catalog).repair();
     } catch (const DbError&) {
     }
+    return true;
+}
+
+bool CommandLine::openServerCatalogue(const QString& address) {
+    // Several programs share a server catalogue: no lock of a file here.
+    m_catalog = std::make_unique<Catalog>();
+    if (m_catalog->open(address) != Catalog::OpenResult::Opened) {
+        m_host->say(m_catalog->lastError());
+        return false;
+    }
+    m_catalog->setBusyCallback([this](int) { return !m_host->cancelRequested(); });
     return true;
 }
 

@@ -53,6 +53,7 @@ private:
     // Takes the lock and opens the catalogue; false (told) when it cannot.
     // Only a scan makes a catalogue that is not there.
     [[nodiscard]] bool openCatalogue(bool create);
+    [[nodiscard]] bool openServerCatalogue(const QString& address);
     [[nodiscard]] QString cataloguePath() const;
 
     [[nodiscard]] int scan();

@@ -318,7 +318,7 @@ QString Catalog::likeIgnoringAsciiCase(const QString& column, const QString& par
 QString Catalog::leadingInteger(const QString& expression) const {
     if (!isServer())
         return QStringLiteral("CAST(%1 AS INTEGER)").arg(expression);
-    return QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE coalesce(substring(%1 from "
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE coalesce(substring(%1::text from "
                           "'^[ \\t\\n\\r]*([-+]?[0-9]{1,18})')::bigint, 0) END")
         .arg(expression);
 }

@@ -114,7 +114,11 @@ PgConnection::PgConnection(const QString& address) : m_display(displayAddress(ad
                        .arg(m_display);
         throw DbError(why.isEmpty() ? head : head + QStringLiteral("\n（") + why + u'）', 0);
     }
+    // The server's notices ("... does not exist, skipping") are not for the user.
+    PQsetNoticeProcessor(m_conn, &PgConnection::ignoreNotice, nullptr);
 }
+
+void PgConnection::ignoreNotice(void* /*unused*/, const char* /*message*/) {}
 
 PgConnection::~PgConnection() {
     PQfinish(m_conn);

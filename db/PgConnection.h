@@ -76,6 +76,7 @@ public:
 
 private:
     [[noreturn]] void fail(pg_result* result);
+    static void ignoreNotice(void* unused, const char* message);
 
     pg_conn* m_conn = nullptr;
     QString m_display;

@@ -303,3 +303,9 @@ void SqlStatement::bindUtf8View(int index, std::string_view utf8) {
                           SQLITE_STATIC) != SQLITE_OK)
         fail("bind");
 }
+
+QString SqlStatement::columnName(int column) const {
+    if (m_pg != nullptr)
+        return m_result.columnName(column);
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}

@@ -40,6 +40,8 @@ public:
     void reset();
 
     [[nodiscard]] int columnCount() const;
+    // A column's name; on a server only once the statement has run.
+    [[nodiscard]] QString columnName(int column) const;
     [[nodiscard]] QVariant value(int column) const;
     [[nodiscard]] qint64 intValue(int column) const;
     [[nodiscard]] QString textValue(int column) const;

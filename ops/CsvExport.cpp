@@ -12,8 +12,6 @@
 #include <QIODevice>
 #include <QSaveFile>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <string>
@@ -120,28 +118,31 @@ QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
         const int filter = columnIndex(columns, view.filterColumn);
         if (filter < 0)
             throw DbError(tr("列 %1 がテーブル %2 にありません。").arg(view.filterColumn, table));
-        sql += QStringLiteral(" WHERE %1 LIKE ?1 ESCAPE '\\'")
-                   .arg(quotedIdentifier(columns.at(filter)));
+        sql += QStringLiteral(" WHERE ") +
+               catalog.likeIgnoringAsciiCase(quotedIdentifier(columns.at(filter)),
+                                             QStringLiteral("?1"));
     }
     // The dataset orders by ID's integer value (NULL first), ties and
     // tables without ID in stored order; a header click's column first.
     const int id = columnIndex(columns, QStringLiteral("ID"));
     const int sort = view.sortColumn.isEmpty() ? -1 : columnIndex(columns, view.sortColumn);
+    const QString stored = catalog.isServer() ? QStringLiteral("ctid") : QStringLiteral("rowid");
     if (sort >= 0) {
         const QString column = quotedIdentifier(columns.at(sort));
         QString key = TableDataset::sortsNumerically(columns.at(sort))
-                          ? QStringLiteral("CAST(%1 AS INTEGER)").arg(column)
-                          : column;
+                          ? catalog.leadingInteger(column)
+                      : catalog.isServer() ? column + QStringLiteral(" COLLATE \"C\"")
+                                           : column;
         if (view.sortDescending)
             key += QStringLiteral(" DESC");
         if (view.sortById && id >= 0 && id != sort)
             key += QStringLiteral(", ") + quotedIdentifier(columns.at(id));
-        sql += QStringLiteral(" ORDER BY %1, rowid").arg(key);
+        sql += QStringLiteral(" ORDER BY %1, %2").arg(key, stored);
     } else if (view.sortById && id >= 0)
-        sql += QStringLiteral(" ORDER BY CAST(%1 AS INTEGER), rowid")
-                   .arg(quotedIdentifier(columns.at(id)));
+        sql += QStringLiteral(" ORDER BY %1, %2")
+                   .arg(catalog.leadingInteger(quotedIdentifier(columns.at(id))), stored);
     else
-        sql += QStringLiteral(" ORDER BY rowid");
+        sql += QStringLiteral(" ORDER BY ") + stored;
     return sql;
 }
 
@@ -167,12 +168,13 @@ bool CsvExport::write(const Source& source, const Flush& flush) {
     qint64 firstRow = 0;
     qint64 rowSpan = 0;
     if (filtered) {
-        firstRow =
-            m_catalog.scalar(QStringLiteral("SELECT min(rowid) FROM ") + quotedTable).toLongLong();
-        rowSpan =
-            m_catalog.scalar(QStringLiteral("SELECT max(rowid) FROM ") + quotedTable).toLongLong() -
-            firstRow + 1;
-        sql.replace(0, int(qstrlen("SELECT *")), QStringLiteral("SELECT *, rowid"));
+        const QString key = m_catalog.rowKey();
+        firstRow = m_catalog.scalar(QStringLiteral("SELECT min(%1) FROM ").arg(key) + quotedTable)
+                       .toLongLong();
+        rowSpan = m_catalog.scalar(QStringLiteral("SELECT max(%1) FROM ").arg(key) + quotedTable)
+                      .toLongLong() -
+                  firstRow + 1;
+        sql.replace(0, int(qstrlen("SELECT *")), QStringLiteral("SELECT *, ") + key);
     } else {
         total =
             m_catalog.scalar(QStringLiteral("SELECT count(*) FROM ") + quotedTable).toLongLong();
@@ -181,14 +183,15 @@ bool CsvExport::write(const Source& source, const Flush& flush) {
     SqlStatement select(m_catalog, sql);
     if (filtered)
         select.bindText(1, pattern);
-    sqlite3_stmt* st = select.handle();
-    const int columns = sqlite3_column_count(st) - (filtered ? 1 : 0);
+    // A server answers at the first step; the column names come with the rows.
+    const bool any = select.step();
+    const int columns = select.columnCount() - (filtered ? 1 : 0);
     int pathColumn = -1;
 
     std::string buffer;
     buffer.reserve(size_t(FlushBytes) + 64 * 1024);
     for (int c = 0; c < columns; ++c) {
-        const QByteArray name(sqlite3_column_name(st, c));
+        const QByteArray name = select.columnName(c).toUtf8();
         if (c > 0)
             buffer.push_back(',');
         appendField(buffer, name.constData(), int(name.size()));
@@ -203,21 +206,23 @@ bool CsvExport::write(const Source& source, const Flush& flush) {
     while (true) {
         if (m_host.cancelRequested())
             return false;
-        if (!select.step())
+        if (m_rows > 0 ? !select.step() : !any)
             break;
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 buffer.push_back(',');
             // NULL gives no text: an empty field.
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            if (text != nullptr)
-                appendField(buffer, text, sqlite3_column_bytes(st, c));
+            if (!select.isNull(c)) {
+                const std::string_view text = select.utf8View(c);
+                appendField(buffer, text.data(), int(text.size()));
+            }
         }
         if (pathColumn >= 0) {
             buffer.push_back(',');
-            const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(st, pathColumn));
-            const int n = sqlite3_column_bytes(st, pathColumn);
-            if (path != nullptr && carriesEscapes(path, n)) {
+            const std::string_view stored = select.utf8View(pathColumn);
+            const char* path = stored.data();
+            const int n = int(stored.size());
+            if (!select.isNull(pathColumn) && carriesEscapes(path, n)) {
                 const QByteArray bytes = pathBytes(QString::fromUtf8(path, qsizetype(n)));
                 buffer.append(bytes.constData(), size_t(bytes.size()));
             }
@@ -225,7 +230,7 @@ bool CsvExport::write(const Source& source, const Flush& flush) {
         buffer.append("\r\n");
         ++m_rows;
         if (filtered) {
-            reached = std::max(reached, sqlite3_column_int64(st, columns) - firstRow + 1);
+            reached = std::max(reached, select.intValue(columns) - firstRow + 1);
             m_status.progress(std::min(reached, rowSpan), rowSpan);
         } else {
             m_status.progress(std::min(m_rows, total), total);
