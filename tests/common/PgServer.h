@@ -22,10 +22,12 @@ public:
     PgServer(const PgServer&) = delete;
     PgServer& operator=(const PgServer&) = delete;
 
-    // Makes the cluster (with a database "tobrel") and starts the server. True
-    // at once when it runs already.
+    // Makes the cluster (with a database "tobrel") and starts the server on a
+    // free port. True at once when it runs already; after stop(), it starts the
+    // same cluster on a new port (restart() keeps the port).
     [[nodiscard]] bool start(QString* whyNot);
-    // Stops at once, as a crash would; the cluster stays for restart().
+    // Stops at once, as a crash would (committed rows survive); the cluster
+    // stays until the object ends.
     void stop();
     // Starts the stopped (or running) server again on the same port.
     [[nodiscard]] bool restart();
