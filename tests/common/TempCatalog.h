@@ -10,12 +10,40 @@
 // Every row of a query, as variants, read on the given connection.
 [[nodiscard]] QList<QVariantList> queryRows(Catalog& catalog, const QString& sql);
 
-// A catalogue file in a fresh temporary folder, opened.
+// The engine a test program runs its catalogues on: the file (the default),
+// or a PostgreSQL server when TOBREL_TEST_ENGINE is "postgresql". CTest runs
+// the programs that concern the catalogue once for each.
+namespace TestEngine {
+[[nodiscard]] bool onServer();
+// For initTestCase: skips the whole program with the reason when the
+// server cannot be had, so that a server run never passes by accident.
+#define TOBREL_TEST_ENGINE_READY()                                                                 \
+    do {                                                                                           \
+        QString whyNot_;                                                                           \
+        if (!TestEngine::ready(&whyNot_))                                                          \
+            QSKIP(qPrintable(whyNot_));                                                            \
+    } while (false)
+[[nodiscard]] bool ready(QString* whyNot);
+// A new, empty catalogue: a file path in `folder`, or a new database.
+[[nodiscard]] QString newCatalogue(const QString& folder);
+} // namespace TestEngine
+
+// For cases that only a file catalogue has (its journal, compaction, locks
+// between programs on one file).
+#define TOBREL_FILE_CATALOGUE_ONLY()                                                               \
+    do {                                                                                           \
+        if (TestEngine::onServer())                                                                \
+            QSKIP("a case of the file catalogue");                                                 \
+    } while (false)
+
+// A fresh catalogue, opened: a file in a temporary folder, or a database of
+// its own on the test server.
 class TempCatalog {
 public:
     TempCatalog();
     [[nodiscard]] QString dir() const { return m_dir.path(); }
-    [[nodiscard]] QString file() const { return m_dir.filePath(QStringLiteral("Vinmark.mdb")); }
+    // Where the catalogue is: the file's path or the server address.
+    [[nodiscard]] QString file() const { return m_location; }
     Catalog& catalog() { return *m_catalog; }
 
     // A disk table created with the real statement, holding `rows` records
@@ -25,5 +53,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_location;
     std::unique_ptr<Catalog> m_catalog;
 };
