@@ -82,6 +82,9 @@ bool Catalog::connectServer() {
         // A scan of a big table may otherwise begin where another one is
         // reading: rows then come in another order than stored.
         pg->run("SET synchronize_seqscans = off");
+        // A lock another instance holds is waited for as long as on a file.
+        pg->run(
+            QByteArray("SET lock_timeout = " + QByteArray::number(m_busyTimeoutMs)).constData());
         m_pg = std::move(pg);
     } catch (const DbError& e) {
         m_lastError = e.text();

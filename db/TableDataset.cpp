@@ -83,6 +83,16 @@ void TableDataset::open() {
             QCoreApplication::translate("TableDataset", "テーブル名 \"%1\" は使えません。")
                 .arg(m_table));
     m_catalog->ensureConnected();
+    // A server keeps names as written; the file engine ignores ASCII case.
+    // Either way the dataset uses the stored spelling.
+    if (m_catalog->isServer()) {
+        for (const QString& stored : m_catalog->tableNames()) {
+            if (stored != m_table && sameTableName(stored, m_table)) {
+                m_table = stored;
+                break;
+            }
+        }
+    }
     const QStringList fields = m_catalog->columnNames(m_table);
     if (fields.isEmpty())
         throw DbError(QCoreApplication::translate("TableDataset", "テーブル %1 が見つかりません。")
