@@ -116,6 +116,9 @@ bool Catalog::connect() {
     m_transactionOwner = 0;
     m_journal = Journal::Rollback;
     sqlite3_busy_handler(m_db, &Catalog::onBusy, this);
+    // Names in double quotes are names only: a quoted column a table lacks
+    // is an error, not a text, as on a server.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     try {
         if (KeyCollector::registerOn(m_db) != SQLITE_OK)
             throw DbError::fromSqlite(m_db);
