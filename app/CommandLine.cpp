@@ -2,6 +2,8 @@
 // scan is in CommandLineScan.cpp.
 #include "app/CommandLine.h"
 
+#include "app/CatalogueChoice.h"
+#include "app/Main.h"
 #include "app/TerminalHost.h"
 #include "db/Catalog.h"
 #include "db/DbError.h"
@@ -104,8 +106,14 @@ bool CommandLine::wanted(int argc, char** argv) {
     if (argc < 2)
         return false;
     const QByteArray first(argv[1]);
-    return findCommand(QString::fromUtf8(first)) != nullptr || first == "--help" || first == "-h" ||
-           first == "--catalogue" || first.startsWith("--catalogue=");
+    // The window takes a catalogue and nothing else: whatever follows it
+    // (a command, an option, a word mistyped) is the command line's, and a
+    // missing value is said there.
+    if (first == "--catalogue")
+        return argc != 3;
+    if (first.startsWith("--catalogue="))
+        return argc > 2;
+    return findCommand(QString::fromUtf8(first)) != nullptr || first == "--help" || first == "-h";
 }
 
 int CommandLine::run(int argc, char** argv) {
@@ -121,7 +129,7 @@ int CommandLine::run(int argc, char** argv) {
 QString CommandLine::helpText() {
     return tr(
         "使い方:\n"
-        "  Tobrel                      ウィンドウを開きます。\n"
+        "  Tobrel [--catalogue 場所]   ウィンドウを開きます。\n"
         "  Tobrel scan --name 名前 (--folder フォルダー | --drive ルート) [--filter '*.*']\n"
         "              [--append] [--yes]\n"
         "      フォルダーかドライブ（マウントされたボリュームのルート）のファイルを調べて、\n"
@@ -138,7 +146,10 @@ QString CommandLine::helpText() {
         "      HDDの表を削除します。\n"
         "\n"
         "共通のオプション:\n"
-        "  --catalogue パス   使うカタログ（既定はウィンドウと同じ Vinmark.mdb）\n"
+        "  --catalogue 場所   使うカタログ: ファイルのパスか、サーバーのアドレス\n"
+        "                     postgresql://利用者@ホスト:ポート/データベース\n"
+        "                     （パスワードは ~/.pgpass か PGPASSWORD に）。既定はウィンドウの\n"
+        "                     「カタログの場所」で選んだもの、なければ Vinmark.mdb\n"
         "  --help             この説明\n"
         "\n"
         "確認: 置き換えや削除の確認は、--yes があれば「はい」、端末からなら問い合わせ、\n"
@@ -237,6 +248,10 @@ QString CommandLine::cataloguePath() const {
         return given;
     if (!given.isEmpty())
         return QFileInfo(given).absoluteFilePath();
+    // The window's choice, so that both work on one catalogue.
+    const QString chosen = CatalogueChoice::stored(TMainForm::userSettingsFile());
+    if (PgConnection::isServerAddress(chosen))
+        return chosen;
     const QString folder = CatalogLocation::folderFor(QCoreApplication::applicationDirPath());
     return QDir(folder).filePath(QStringLiteral("Vinmark.mdb"));
 }

@@ -21,7 +21,8 @@ public:
     enum Exit { Done = 0, Failed = 1, BadUsage = 2 };
 
     // Whether the arguments ask for the command line rather than the window:
-    // the first one is a command, --help or --catalogue.
+    // the first one is a command or --help, or --catalogue with more after it
+    // (the window takes --catalogue ADDRESS alone).
     [[nodiscard]] static bool wanted(int argc, char** argv);
     // Runs the command; a QCoreApplication must exist.
     [[nodiscard]] static int run(int argc, char** argv);

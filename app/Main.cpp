@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "views/Deletetable.h"
+#include "views/DiskComboBox.h"
 #include "views/DispFolderAnal.h"
 #include "views/DispQXModel.h"
 #include "views/FolderAnal.h"
@@ -13,7 +14,9 @@
 #include "views/ValueLabel.h"
 
 #include "db/DbError.h"
+#include "db/PgConnection.h"
 #include "ops/CatalogLocation.h"
+#include "ops/InstanceLock.h"
 #include "ops/SearchIndexer.h"
 #include "ops/WorkerHost.h"
 #include "ops/WorkerThread.h"
@@ -24,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -48,6 +52,12 @@ TMainForm::TMainForm(Options options, QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     if (m_options.folder.isEmpty())
         m_options.folder = CatalogLocation::folderFor(QCoreApplication::applicationDirPath());
+    if (m_options.catalogue.isEmpty())
+        m_location = localCataloguePath();
+    else if (PgConnection::isServerAddress(m_options.catalogue))
+        m_location = m_options.catalogue;
+    else
+        m_location = QFileInfo(m_options.catalogue).absoluteFilePath();
     ADOTable1 = std::make_unique<TableDataset>(ADOConnection1);
     ADOTable2 = std::make_unique<TableDataset>(ADOConnection1);
     ADOTable4 = std::make_unique<TableDataset>(ADOConnection1);
@@ -70,10 +80,29 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::setForms(const Forms& forms) {
     m_forms = forms;
+    // Each disk list is read again when it drops down.
+    const QList<QComboBox*> lists{
+        m_forms.formTableChange != nullptr ? m_forms.formTableChange->TableCombo : nullptr,
+        m_forms.SearchFrm != nullptr ? m_forms.SearchFrm->TableCombo : nullptr,
+        m_forms.frmDeletetable != nullptr ? m_forms.frmDeletetable->TableCombo : nullptr,
+        m_forms.frmFolderAnal != nullptr ? m_forms.frmFolderAnal->cmbHDDName : nullptr};
+    for (QComboBox* list : lists) {
+        if (auto* disks = qobject_cast<DiskComboBox*>(list))
+            connect(disks, &DiskComboBox::aboutToDropDown, this,
+                    [this] { refreshDiskLists(true); });
+    }
+}
+
+QString TMainForm::localCataloguePath() const {
+    return QDir(m_options.folder).filePath(QStringLiteral("Vinmark.mdb"));
 }
 
 QString TMainForm::databasePath() const {
-    return QDir(m_options.folder).filePath(QStringLiteral("Vinmark.mdb"));
+    return onServer() ? localCataloguePath() : m_location;
+}
+
+bool TMainForm::onServer() const {
+    return PgConnection::isServerAddress(m_location);
 }
 
 void TMainForm::buildLayout() {
@@ -111,8 +140,22 @@ void TMainForm::buildLayout() {
     btnquit->setToolTip(tr("Quit"));
     btnquit->setMinimumHeight(40);
     connect(btnquit, &QPushButton::clicked, this, &TMainForm::btnquitClick);
+    // The disks another program registered or deleted since the lists were read.
+    btnRefresh = new QPushButton(tr(RefreshText), OperationPanel);
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    btnRefresh->setToolTip(QStringLiteral("F5"));
+    btnRefresh->setMinimumHeight(40);
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { refreshDiskLists(); });
+    btnCatalogue = new QPushButton(tr("カタログの場所..."), OperationPanel);
+    btnCatalogue->setObjectName(QStringLiteral("btnCatalogue"));
+    btnCatalogue->setMinimumHeight(40);
+    // Remembered in the settings file: without one there is nowhere to keep it.
+    btnCatalogue->setEnabled(!m_options.settingsFile.isEmpty());
+    connect(btnCatalogue, &QPushButton::clicked, this, &TMainForm::btnCatalogueClick);
     opLayout->addWidget(opCaption);
     opLayout->addWidget(btnDispDock);
+    opLayout->addWidget(btnRefresh);
+    opLayout->addWidget(btnCatalogue);
     opLayout->addStretch(1);
     opLayout->addWidget(btnquit);
     outer->addWidget(OperationPanel);
@@ -186,9 +229,7 @@ void TMainForm::buildLayout() {
 }
 
 void TMainForm::FormCreate() {
-    setWindowTitle(QStringLiteral("Tobrel") + QStringLiteral("   Ver.") +
-                   QStringLiteral(TOBREL_VERSION) + QStringLiteral("   OS:") +
-                   QSysInfo::prettyProductName());
+    setWindowTitle(versionCaption());
     fCancel = false;
     FFolderAnal = false;
     FModelFlag = false;
@@ -546,7 +587,7 @@ void TMainForm::runWork(const std::function<void()>& job) {
 
 void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& job) {
     WorkerHost host(this, *this, fCancel);
-    const QString path = databasePath();
+    const QString path = m_location;
     // The background index builds wait: the operation gets the write lock at once.
     SearchIndexer* indexer = m_searchIndexer.get();
     if (indexer != nullptr)
@@ -579,7 +620,7 @@ void TMainForm::runOperation(const std::function<void(Catalog&, WorkerHost&)>& j
 }
 
 void TMainForm::readOnWorker(const std::function<void(Catalog&)>& job) {
-    const QString path = databasePath();
+    const QString path = m_location;
     runWork([&] {
         Catalog catalog;
         const Catalog::OpenResult opened = catalog.open(path);

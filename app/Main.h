@@ -47,6 +47,7 @@ class TformTableChange;
 class TfrmDispQXModel;
 class TfrmDeletetable;
 class TSplash;
+class InstanceLock;
 class SearchIndexer;
 
 // The main window: owns the catalogue connection, the datasets, the disk list,
@@ -78,6 +79,9 @@ public:
     // tests point it at a temporary folder and skip the wizard and the waits.
     struct Options {
         QString folder; // default: CatalogLocation::folderFor(the executable's folder)
+        // The catalogue: a server's address (postgresql://user@host:port/db)
+        // or a catalogue file; empty: Vinmark.mdb in `folder`.
+        QString catalogue;
         bool updateWizard = true;
         bool startupWaits = true; // the three 100 ms waits of the splash screen
         // The program that opens a catalogued file with the desktop's program
@@ -196,6 +200,17 @@ public:
     // (a tooltip and accessible description; the entries stay the names).
     void markPartialDisks();
 
+    // --- the catalogue in use (app/MainCatalogue.cpp) ---------------------------
+    // Reads the disk tables again and refills every disk list with them, each
+    // keeping the disk it shows while it is listed: disks another program
+    // registered or deleted meanwhile appear and go. Nothing while an
+    // operation runs (its end refills the lists). A failure is shown in a
+    // message box, or quietly in status panel 0 when a list drops down.
+    void refreshDiskLists(bool quiet = false);
+    // "カタログの場所": chooses the catalogue for the next start.
+    void btnCatalogueClick();
+    static constexpr auto RefreshText = QT_TRANSLATE_NOOP("TMainForm", "一覧を更新");
+
     // --- search --------------------------------------------------------------
     void searchFile(const QString& HDD, const QString& text) override;
     void releaseFilter() override;
@@ -232,7 +247,14 @@ public:
     [[nodiscard]] int progressValue() const;
     [[nodiscard]] Catalog& catalog() override { return ADOConnection1; }
     [[nodiscard]] const QStringList& tableList() const { return FList; }
+    // The catalogue file in use (a server catalogue has none: the local one).
     [[nodiscard]] QString databasePath() const;
+    // Where the catalogue in use is: a server address or the file.
+    [[nodiscard]] QString catalogueLocation() const { return m_location; }
+    [[nodiscard]] bool onServer() const;
+    // Vinmark.mdb in the program's folder: what a server that cannot be
+    // reached at start gives way to.
+    [[nodiscard]] QString localCataloguePath() const;
     [[nodiscard]] QTabWidget* pager() const { return AdvOfficePager1; }
     [[nodiscard]] DetectionList& detectionList() override { return *m_detection; }
     // Builds the disks' search indexes in the background; null until one was asked for.
@@ -298,6 +320,8 @@ private:
     QToolButton* btnDispDock = nullptr;
     QMenu* DispDockMenu = nullptr;
     QPushButton* btnquit = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnCatalogue = nullptr;
     QTabWidget* AdvOfficePager1 = nullptr;
     QWidget* AdvOfficePager12 = nullptr;
     QListView* ListBox1 = nullptr;
@@ -337,6 +361,19 @@ private:
     bool m_closing = false;
     DetectionList* m_detection = nullptr;
     QList<QDockWidget*> m_docks;
+
+    // --- the catalogue in use (app/MainCatalogue.cpp) ---
+    QString m_location;
+    // Taken when a server that could not be reached gave way to the local
+    // file; a program started on a file takes its lock before the window.
+    std::unique_ptr<InstanceLock> m_localLock;
+    // Opens the catalogue at start; false when there is none to work on
+    // (the user chose to quit, or the local file is another program's).
+    [[nodiscard]] bool openCatalogueAtStart(TSplash& splash);
+    // Names the catalogue in the caption (a server) and on the status bar.
+    void showCatalogueName();
+    // "Tobrel   Ver.…   OS:…"
+    [[nodiscard]] static QString versionCaption();
 
     // --- state of start-up and shutdown (app/MainStartup.cpp) ---
     void runUpdateWizard();

@@ -111,7 +111,7 @@ void TMainForm::sweepDiscardedTables() {
         return;
     }
     if (!m_searchIndexer)
-        m_searchIndexer = std::make_unique<SearchIndexer>(databasePath());
+        m_searchIndexer = std::make_unique<SearchIndexer>(m_location);
     m_searchIndexer->requestSweep();
 }
 
@@ -119,6 +119,6 @@ void TMainForm::requestSearchIndex(const QStringList& disks) {
     if (disks.isEmpty() || m_closing || !m_catalogReady)
         return;
     if (!m_searchIndexer)
-        m_searchIndexer = std::make_unique<SearchIndexer>(databasePath());
+        m_searchIndexer = std::make_unique<SearchIndexer>(m_location);
     m_searchIndexer->request(disks);
 }

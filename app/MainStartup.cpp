@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QStatusBar>
 
 #ifndef TOBREL_UPDATE_LOCATION
@@ -37,7 +38,7 @@ void TMainForm::setSplashProgress(TSplash* splash, int percent) {
 }
 
 QString TMainForm::temporaryPath() const {
-    return QDir(m_options.folder).filePath(QStringLiteral("temp.mdb"));
+    return QFileInfo(databasePath()).dir().filePath(QStringLiteral("temp.mdb"));
 }
 
 void TMainForm::FormShow() {
@@ -54,31 +55,10 @@ void TMainForm::FormShow() {
     // Said first, so that it stays also when the catalogue fails to open.
     if (!m_options.startupNotice.isEmpty())
         setStatusText(0, m_options.startupNotice);
-    // Which file is the catalogue (it may be in the user's data folder), on
-    // the status bar where no status text is overwritten.
-    const QString catalogueText = tr("カタログ: ") + QDir::toNativeSeparators(databasePath());
-    statusBar()->setToolTip(catalogueText);
-    statusBar()->setAccessibleDescription(catalogueText);
-
     FList.clear();
     m_catalogReady = false;
-    // A compaction killed or failed on a full disk leaves its copy and
-    // journal; nothing else writes them, and this program holds the lock.
-    removeCompactionLeftovers(databasePath(), temporaryPath());
-    // Through a symbolic link, the file it leads to is the catalogue (a
-    // dangling link: the catalogue is created where it leads).
-    switch (ADOConnection1.open(catalogueFileOf(databasePath()))) {
-    case Catalog::OpenResult::Opened:
-    case Catalog::OpenResult::Created:
-        break;
-    case Catalog::OpenResult::NotADatabase:
-        // The file is left as it is, and is not compacted on close either.
-        throw DbError(ADOConnection1.lastError());
-    case Catalog::OpenResult::Failed:
-        throw DbError(
-            tr("%1 を開けません: %2")
-                .arg(QDir::toNativeSeparators(databasePath()), ADOConnection1.lastError()));
-    }
+    if (!openCatalogueAtStart(splash))
+        return;
     m_catalogReady = true;
     try {
         // Another program may have dropped an index and left its triggers,
@@ -138,8 +118,10 @@ void TMainForm::FormClose() {
     // A build step under way ends first: the compaction needs the file to itself.
     m_searchIndexer.reset();
     ADOConnection1.disconnect();
-    // A file that did not open as a catalogue at start is not ours to rewrite.
-    if (!m_catalogReady)
+    // A file that did not open as a catalogue at start is not ours to
+    // rewrite; a server keeps its tables in shape itself, for every program
+    // that shares them.
+    if (!m_catalogReady || onServer())
         return;
     try {
         // On a worker thread, so the window repaints and says what it does;

@@ -1,5 +1,6 @@
 #include "views/Deletetable.h"
 
+#include "views/DiskComboBox.h"
 #include "views/DiskList.h"
 #include "views/ErrorDisplay.h"
 #include "views/LabelIcon.h"
@@ -26,7 +27,7 @@ TfrmDeletetable::TfrmDeletetable(ErrorDisplay& display, PageControl& pages,
     UpperPanel->setObjectName(QStringLiteral("UpperPanel"));
     auto* upper = new QVBoxLayout(UpperPanel);
     lblHDDName = new QLabel(tr("HDD Name:"), UpperPanel);
-    TableCombo = new QComboBox(UpperPanel);
+    TableCombo = new DiskComboBox(UpperPanel);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
     TableCombo->setAccessibleDescription(tr("HDD Name: 削除するHDD"));
     lblHDDName->setBuddy(TableCombo);

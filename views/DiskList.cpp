@@ -17,6 +17,23 @@ void setTableList(QComboBox* combo, const QStringList& list) {
     selectFirst(combo);
 }
 
+void refresh(QComboBox* combo, const QStringList& list) {
+    if (entries(combo) == list)
+        return;
+    const QSignalBlocker block(combo);
+    const QString chosen = selected(combo);
+    const QString typed = combo->currentText();
+    combo->clear();
+    combo->addItems(list);
+    const int at = chosen.isEmpty() ? -1 : int(list.indexOf(chosen));
+    if (at >= 0)
+        combo->setCurrentIndex(at);
+    else
+        selectFirst(combo);
+    if (combo->isEditable() && chosen.isEmpty())
+        combo->setEditText(typed);
+}
+
 void setTableName(QComboBox* combo, const QString& name) {
     const QSignalBlocker block(combo);
     if (combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)

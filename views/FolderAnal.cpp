@@ -1,6 +1,7 @@
 #include "views/FolderAnal.h"
 
 #include "views/CandidateList.h"
+#include "views/DiskComboBox.h"
 #include "views/DiskList.h"
 #include "views/ErrorDisplay.h"
 #include "views/LabelIcon.h"
@@ -38,7 +39,7 @@ TfrmFolderAnal::TfrmFolderAnal(ErrorDisplay& display, PageControl& pages,
     auto* top = new QGridLayout(GroupBox1);
     HDDLabel = new QLabel(tr("HDD Name:"), GroupBox1);
     HDDLabel->setObjectName(QStringLiteral("HDDLabel"));
-    cmbHDDName = new QComboBox(GroupBox1);
+    cmbHDDName = new DiskComboBox(GroupBox1);
     cmbHDDName->setObjectName(QStringLiteral("cmbHDDName"));
     cmbHDDName->setEditable(true);
     cmbHDDName->setInsertPolicy(QComboBox::NoInsert); // typing chooses, never adds

@@ -1,6 +1,7 @@
 #include "views/SearchFormUnit.h"
 
 #include "db/TableKinds.h"
+#include "views/DiskComboBox.h"
 #include "views/DiskList.h"
 #include "views/ErrorDisplay.h"
 #include "views/LabelIcon.h"
@@ -77,7 +78,7 @@ TSearchFrm::TSearchFrm(ErrorDisplay& display, PageControl& pages, OperationStart
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     lblSearch->setBuddy(edtSearch);
     lblHDDName = new QLabel(tr("HDD Name:"), UpperPanel);
-    TableCombo = new QComboBox(UpperPanel);
+    TableCombo = new DiskComboBox(UpperPanel);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
     TableCombo->setAccessibleDescription(tr("HDD Name: 検索するHDD"));
     lblHDDName->setBuddy(TableCombo);

@@ -1,5 +1,6 @@
 #include "views/Tablechange.h"
 
+#include "views/DiskComboBox.h"
 #include "views/DiskList.h"
 #include "views/ErrorDisplay.h"
 #include "views/OperationStarter.h"
@@ -16,7 +17,7 @@ TformTableChange::TformTableChange(ErrorDisplay& display, OperationStarter& oper
     resize(384, 239);
     auto* layout = new QVBoxLayout(this);
     lblHDDName = new QLabel(tr("HDD Name:"), this);
-    TableCombo = new QComboBox(this);
+    TableCombo = new DiskComboBox(this);
     TableCombo->setObjectName(QStringLiteral("TableCombo"));
     TableCombo->setAccessibleDescription(tr("HDD Name: 表示するHDD"));
     lblHDDName->setBuddy(TableCombo);

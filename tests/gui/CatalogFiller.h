@@ -1,8 +1,10 @@
 #pragma once
 
-// Fills a catalogue file before the program starts on it.
+// Fills a catalogue (a file, or a database on the test server) before the
+// program starts on it.
 
 #include "db/Catalog.h"
+#include "db/Identifier.h"
 #include "db/Transaction.h"
 #include "ops/TableCreator.h"
 
@@ -25,15 +27,17 @@ public:
 
     // A disk table made with the real statement; IDs 1, 2, 3 ...
     void disk(const QString& name, const QList<DiskRow>& rows) {
-        m_catalog.exec(TableCreator::createStatement(name, TableCreator::diskColumnLines()));
+        m_catalog.exec(
+            TableCreator::createStatementFor(m_catalog, name, TableCreator::diskColumnLines()));
         Transaction transaction(m_catalog);
         int id = 1;
         for (const DiskRow& r : rows) {
             const QString fileName = r.path.mid(r.path.lastIndexOf(u'/') + 1);
             const int dot = fileName.lastIndexOf(u'.');
-            m_catalog.exec(QStringLiteral("INSERT INTO %1 VALUES (?,?,?,?,?,?,?)").arg(name),
-                           {id++, name, r.drive, r.path, fileName, r.size,
-                            dot >= 0 ? fileName.mid(dot) : QString()});
+            m_catalog.exec(
+                QStringLiteral("INSERT INTO %1 VALUES (?,?,?,?,?,?,?)").arg(quotedIdentifier(name)),
+                {id++, name, r.drive, r.path, fileName, r.size,
+                 dot >= 0 ? fileName.mid(dot) : QString()});
         }
         transaction.commit();
     }
@@ -41,7 +45,8 @@ public:
     void foreignTable(const QString& name) {
         QString quoted = name;
         quoted.replace(u'"', QStringLiteral("\"\""));
-        m_catalog.exec(QStringLiteral("CREATE TABLE \"%1\" (ID INT, Path VARCHAR)").arg(quoted));
+        m_catalog.exec(
+            QStringLiteral("CREATE TABLE \"%1\" (\"ID\" INT, \"Path\" VARCHAR)").arg(quoted));
     }
     // A disk table of n generated rows on drive "/media/u/D/".
     void disk(const QString& name, int n) {
@@ -53,10 +58,12 @@ public:
         disk(name, rows);
     }
     void folderTable(const QString& name) {
-        m_catalog.exec(TableCreator::createStatement(name, TableCreator::folderColumnLines(2)));
+        m_catalog.exec(
+            TableCreator::createStatementFor(m_catalog, name, TableCreator::folderColumnLines(2)));
     }
     void modelTable(const QString& name) {
-        m_catalog.exec(TableCreator::createStatement(name, TableCreator::modelColumnLines()));
+        m_catalog.exec(
+            TableCreator::createStatementFor(m_catalog, name, TableCreator::modelColumnLines()));
     }
     Catalog& catalog() { return m_catalog; }
 

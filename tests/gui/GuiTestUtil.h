@@ -3,6 +3,8 @@
 // Shared by the window tests: start the main window on a temporary catalogue
 // and answer message boxes as a user would.
 
+#include "TempCatalog.h"
+
 #include "app/Forms.h"
 
 #include <QAbstractButton>
@@ -129,9 +131,14 @@ inline QStackedWidget* progressPanel(const TMainForm& m) {
     return qobject_cast<QStackedWidget*>(m.statusPanel(1));
 }
 
-// A started application on a catalogue in a temporary folder.
+// A started application on a catalogue of its own: a file in a temporary
+// folder, or a database on the test server when the program runs on it.
 struct AppFixture {
     QTemporaryDir dir;
+    // The catalogue's file, or its server address.
+    QString location = TestEngine::newCatalogue(dir.path());
+    // Where the window remembers its layout and the catalogue's place; empty: nowhere.
+    QString settingsFile;
     std::unique_ptr<TMainForm> main;
     // Empty: files are opened through QDesktopServices, whose handlers tests set.
     QString fileLauncher;
@@ -145,6 +152,8 @@ struct AppFixture {
     void start() {
         TMainForm::Options o;
         o.folder = dir.path();
+        o.catalogue = TestEngine::onServer() ? location : QString();
+        o.settingsFile = settingsFile;
         o.updateWizard = false;
         o.startupWaits = false;
         o.fileLauncher = fileLauncher;
@@ -156,7 +165,5 @@ struct AppFixture {
         main->show();
         QCoreApplication::processEvents();
     }
-    [[nodiscard]] QString catalogPath() const {
-        return dir.filePath(QStringLiteral("Vinmark.mdb"));
-    }
+    [[nodiscard]] QString catalogPath() const { return location; }
 };

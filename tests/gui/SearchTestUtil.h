@@ -6,23 +6,25 @@
 #include "GuiTestUtil.h"
 
 #include "db/Catalog.h"
+#include "db/Identifier.h"
 #include "ops/TableCreator.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 
-// Disk tables written into the catalogue file before start-up; paths give
+// Disk tables written into the catalogue before start-up; paths give
 // the rows (IDs 0, 1, 2 ...).
 inline void writeDisks(const QString& file, const QList<std::pair<QString, QStringList>>& disks) {
     Catalog c;
     QVERIFY(c.open(file) != Catalog::OpenResult::Failed);
     for (const auto& [name, paths] : disks) {
-        c.exec(TableCreator::createStatement(name, TableCreator::diskColumnLines()));
+        c.exec(TableCreator::createStatementFor(c, name, TableCreator::diskColumnLines()));
         for (int i = 0; i < paths.size(); ++i) {
             const QString& p = paths.at(i);
-            c.exec(QStringLiteral("INSERT INTO %1 VALUES (?,?,?,?,?,?,?)").arg(name),
-                   {i, name, QStringLiteral("/media/user/") + name + u'/', p,
-                    p.mid(p.lastIndexOf(u'/') + 1), QStringLiteral("10"), QStringLiteral(".txt")});
+            c.exec(
+                QStringLiteral("INSERT INTO %1 VALUES (?,?,?,?,?,?,?)").arg(quotedIdentifier(name)),
+                {i, name, QStringLiteral("/media/user/") + name + u'/', p,
+                 p.mid(p.lastIndexOf(u'/') + 1), QStringLiteral("10"), QStringLiteral(".txt")});
         }
     }
     c.disconnect();

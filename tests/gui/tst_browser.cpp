@@ -64,11 +64,22 @@ void press(TformHDD& b, DBNavigator::Button button) {
     QTest::mouseClick(t, Qt::LeftButton);
 }
 
+// The IDs of a table's rows in order, joined by commas.
+QString idsOf(Catalog& catalog, const QString& table) {
+    QStringList ids;
+    for (const QVariantList& row : queryRows(
+             catalog,
+             QStringLiteral("SELECT \"ID\" FROM %1 ORDER BY \"ID\"").arg(quotedIdentifier(table))))
+        ids.append(row.first().toString());
+    return ids.join(u',');
+}
+
 } // namespace
 
 class TestBrowser : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void init();
     void cleanup();
 
@@ -240,7 +251,7 @@ void TestBrowser::panelFollowsGridAndGridFollowsDataset() {
 void TestBrowser::storedNullExtensionReadsEmpty() {
     startWith([](CatalogFiller& f) {
         f.disk(QStringLiteral("D"), 2);
-        f.catalog().exec(QStringLiteral("UPDATE D SET EX = NULL"));
+        f.catalog().exec(QStringLiteral("UPDATE \"D\" SET \"EX\" = NULL"));
     });
     TformHDD& b = browser();
     QCOMPARE(b.DBEdit5->text(), QString());
@@ -272,7 +283,9 @@ void TestBrowser::navigatorMovesAndWrites() {
     QTest::keyClicks(b.DBMemo1, QStringLiteral("/media/u/D/renamed.txt"));
     press(b, DBNavigator::Post);
     CatalogFiller check(m_app->catalogPath());
-    QCOMPARE(check.catalog().scalar(QStringLiteral("SELECT Path FROM D WHERE ID = 2")).toString(),
+    QCOMPARE(check.catalog()
+                 .scalar(QStringLiteral("SELECT \"Path\" FROM \"D\" WHERE \"ID\" = 2"))
+                 .toString(),
              QStringLiteral("/media/u/D/renamed.txt"));
 
     // Typing then Cancel writes nothing.
@@ -282,7 +295,7 @@ void TestBrowser::navigatorMovesAndWrites() {
     press(b, DBNavigator::Cancel);
     QCOMPARE(b.DBEdit1->text(), QStringLiteral("D"));
     QCOMPARE(check.catalog()
-                 .scalar(QStringLiteral("SELECT count(*) FROM D WHERE HDDName <> 'D'"))
+                 .scalar(QStringLiteral("SELECT count(*) FROM \"D\" WHERE \"HDDName\" <> 'D'"))
                  .toInt(),
              0);
 
@@ -293,14 +306,16 @@ void TestBrowser::navigatorMovesAndWrites() {
     QTest::keyClicks(b.DBEdit1, QStringLiteral("D"));
     QTest::keyClicks(b.DBMemo1, QStringLiteral("/media/u/D/new.txt"));
     press(b, DBNavigator::Post);
-    QCOMPARE(check.catalog().scalar(QStringLiteral("SELECT Path FROM D WHERE ID = 11")).toString(),
+    QCOMPARE(check.catalog()
+                 .scalar(QStringLiteral("SELECT \"Path\" FROM \"D\" WHERE \"ID\" = 11"))
+                 .toString(),
              QStringLiteral("/media/u/D/new.txt"));
     QCOMPARE(b.lblrecord->text(), QStringLiteral("レコード数: 11"));
     QCOMPARE(b.DBGrid1->model()->rowCount(), 11);
 
     // Rows written behind the browser's back appear on Refresh.
     check.catalog().exec(QStringLiteral(
-        "INSERT INTO D VALUES (12,'D','/media/u/D/','/media/u/D/x.txt','x.txt','1','.txt')"));
+        "INSERT INTO \"D\" VALUES (12,'D','/media/u/D/','/media/u/D/x.txt','x.txt','1','.txt')"));
     press(b, DBNavigator::Refresh);
     QCOMPARE(b.lblrecord->text(), QStringLiteral("レコード数: 12"));
     QCOMPARE(b.DBGrid1->model()->rowCount(), 12);
@@ -311,9 +326,10 @@ void TestBrowser::navigatorMovesAndWrites() {
     QTest::keyClicks(b.DBEdit4, QStringLiteral("777"));
     clickCell(b, 5, 0);
     QTRY_COMPARE(d.currentRow(), 5);
-    QCOMPARE(
-        check.catalog().scalar(QStringLiteral("SELECT FileSize FROM D WHERE ID = 1")).toString(),
-        QStringLiteral("777"));
+    QCOMPARE(check.catalog()
+                 .scalar(QStringLiteral("SELECT \"FileSize\" FROM \"D\" WHERE \"ID\" = 1"))
+                 .toString(),
+             QStringLiteral("777"));
     QCOMPARE(b.DBGrid1->currentIndex().row(), 5);
     QCOMPARE(b.DBEdit2->text(), QStringLiteral("6"));
 }
@@ -333,8 +349,7 @@ void TestBrowser::navigatorDeleteAsksFirst() {
     QCOMPARE(b.DBGrid1->model()->rowCount(), 2);
     QCOMPARE(b.lblrecord->text(), QStringLiteral("レコード数: 2"));
     CatalogFiller check(m_app->catalogPath());
-    QCOMPARE(check.catalog().scalar(QStringLiteral("SELECT group_concat(ID) FROM D")).toString(),
-             QStringLiteral("1,3"));
+    QCOMPARE(idsOf(check.catalog(), QStringLiteral("D")), QStringLiteral("1,3"));
     QCOMPARE(b.DBEdit2->text(), QStringLiteral("3"));
 }
 
@@ -455,10 +470,10 @@ void TestBrowser::doubleClickDecidesByTheKindOfTable() {
         f.folderTable(QStringLiteral("DiskFolders"));
         f.modelTable(QStringLiteral("DiskModel"));
         for (int id : {0, 1}) {
-            f.catalog().exec(QStringLiteral("INSERT INTO DiskFolders (ID, DRIVEName, Path) VALUES "
-                                            "(?, '/', ?)"),
+            f.catalog().exec(QStringLiteral("INSERT INTO \"DiskFolders\" (\"ID\", \"DRIVEName\", "
+                                            "\"Path\") VALUES (?, '/', ?)"),
                              {id, paths.at(id)});
-            f.catalog().exec(QStringLiteral("INSERT INTO DiskModel VALUES (?, 'Disk', 'QX-1')"),
+            f.catalog().exec(QStringLiteral("INSERT INTO \"DiskModel\" VALUES (?, 'Disk', 'QX-1')"),
                              {id});
         }
     });
@@ -626,8 +641,9 @@ void TestBrowser::failedCellEditIsReported() {
         f.disk(QStringLiteral("D"), 3);
         f.folderTable(QStringLiteral("DFolders"));
         for (int id : {1, 2, 3})
-            f.catalog().exec(QStringLiteral("INSERT INTO DFolders (ID, Path) VALUES (?, 'p')"),
-                             {id});
+            f.catalog().exec(
+                QStringLiteral("INSERT INTO \"DFolders\" (\"ID\", \"Path\") VALUES (?, 'p')"),
+                {id});
     });
     TMainForm& m = *m_app->main;
     QTableView* grid = browser().DBGrid1;
@@ -657,13 +673,11 @@ void TestBrowser::failedCellEditIsReported() {
     QTest::keyClicks(editor, QStringLiteral("1"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts.first().contains(QStringLiteral("UNIQUE")),
+    // The engine's own words: "UNIQUE constraint failed" or "violates unique constraint".
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("unique"), Qt::CaseInsensitive),
              qPrintable(boxes.texts.first()));
     CatalogFiller check(m_app->catalogPath());
-    QCOMPARE(check.catalog()
-                 .scalar(QStringLiteral("SELECT group_concat(ID) FROM %1").arg(table))
-                 .toString(),
-             QStringLiteral("1,2,3"));
+    QCOMPARE(idsOf(check.catalog(), table), QStringLiteral("1,2,3"));
     QVERIFY(m.isVisible());
 }
 
@@ -677,14 +691,15 @@ void TestBrowser::unreadableRecordIsReported() {
     QCOMPARE(b.DBEdit2->text(), QStringLiteral("1"));
     {
         CatalogFiller other(m_app->catalogPath());
-        other.catalog().exec(QStringLiteral("DROP TABLE D"));
+        other.catalog().exec(QStringLiteral("DROP TABLE \"D\""));
     }
     MessageBoxAnswerer boxes;
     // Far enough not to be among the rows already read.
     b.dataset()->setCurrentRow(250);
     QTRY_COMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts.first().contains(QStringLiteral("no such table")),
-             qPrintable(boxes.texts.first()));
+    const QString missing = TestEngine::onServer() ? QStringLiteral("表が見つかりません。")
+                                                   : QStringLiteral("no such table");
+    QVERIFY2(boxes.texts.first().contains(missing), qPrintable(boxes.texts.first()));
     QCOMPARE(b.DBEdit2->text(), QString());
     QVERIFY(b.DBEdit2->isReadOnly());
     QCOMPARE(b.DBMemo1->toPlainText(), QString());

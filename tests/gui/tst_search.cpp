@@ -23,6 +23,7 @@
 class TestSearch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void init();
     void cleanup();
     void searchFiltersOneDisk();
@@ -119,7 +120,10 @@ void TestSearch::searchClearAndSwitch() {
 
     // The filter stays on the browser's dataset when another disk is shown.
     // Its keys, like those of the クリア below, are read off the window's thread.
-    const KeyReadCounter windowReads(m.catalog().handle());
+    // (Counted where the engine lets its statements be traced: the file's.)
+    std::unique_ptr<KeyReadCounter> windowReads;
+    if (!TestEngine::onServer())
+        windowReads = std::make_unique<KeyReadCounter>(m.catalog().handle());
     pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("E"));
     QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("E"));
     QCOMPARE(count(), QStringLiteral("レコード数: 1"));
@@ -133,7 +137,8 @@ void TestSearch::searchClearAndSwitch() {
     QVERIFY(m.statusText(0).isEmpty());
     QVERIFY(!m.browserDataset().isFiltered());
     QCOMPARE(m.currentDockTab(), QStringLiteral("検索"));
-    QCOMPARE(windowReads.count(), 0);
+    if (windowReads)
+        QCOMPARE(windowReads->count(), 0);
 }
 
 void TestSearch::emptyKeywordDoesNothing() {
@@ -172,7 +177,8 @@ void TestSearch::searchAllDisks() {
     QCOMPARE(m_boxes->texts, QStringList{"検索終了"});
     QVERIFY(m.statusText(0).startsWith(QStringLiteral(" 検索終了：... Errusped Time(sec) = ")));
     QVERIFY(!m.progressShown());
-    const QString ids = QStringLiteral("SELECT ID, HDDName, Path FROM AllHDDSearch ORDER BY ID");
+    const QString ids = QStringLiteral(
+        "SELECT \"ID\", \"HDDName\", \"Path\" FROM \"AllHDDSearch\" ORDER BY \"ID\"");
     auto rows = [&] { return queryRows(m.catalog(), ids); };
     // Numbered 0, 1, 2 ... across the disks.
     QCOMPARE(rows(), (QList<QVariantList>{{0, "D1", "/a/kw1"},
@@ -297,7 +303,7 @@ void TestSearch::pickingADiskOnlyShowsItsPage() {
 void TestSearch::errorRestoresCursorAndPanel() {
     start(twoDisks);
     TMainForm& m = *m_app->main;
-    m.catalog().exec(QStringLiteral("DROP TABLE E"));
+    m.catalog().exec(QStringLiteral("DROP TABLE \"E\""));
     search(QStringLiteral("abc"), QStringLiteral("E"));
     QCOMPARE(m_boxes->texts.size(), 1);
     QVERIFY(m_boxes->texts.first().contains(QStringLiteral("E")));
@@ -316,7 +322,8 @@ void TestSearch::errorRestoresCursorAndPanel() {
     QVERIFY(!m.catalog().inTransaction());
     QVERIFY(!m.progressShown());
     // D's rows, copied before E failed, are kept.
-    QCOMPARE(m.catalog().scalar(QStringLiteral("SELECT count(*) FROM AllHDDSearch")).toInt(), 3);
+    QCOMPARE(m.catalog().scalar(QStringLiteral("SELECT count(*) FROM \"AllHDDSearch\"")).toInt(),
+             3);
 }
 
 void TestSearch::diskListKeepsDisksOnly() {
@@ -389,11 +396,24 @@ void TestSearch::indexBuiltAfterSearchFindsTheSame() {
     QCOMPARE(shownPaths(), expected);
     QCOMPARE(count(), QStringLiteral("レコード数: 3"));
 
-    sqlite3* other = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(m_app->catalogPath()).constData(), &other), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(other, "DROP TABLE \"tobrel_fts(D)\"", nullptr, nullptr, nullptr),
-             SQLITE_OK);
-    sqlite3_close(other);
+    if (TestEngine::onServer()) {
+        Catalog other;
+        QVERIFY(other.open(m_app->catalogPath()) == Catalog::OpenResult::Opened);
+        const QString index =
+            other
+                .scalar(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                       "'tobrel' AND indexname LIKE 'tobrel\\_trgm\\_%'"))
+                .toString();
+        QVERIFY(!index.isEmpty());
+        other.exec(QStringLiteral("DROP INDEX ") + quotedIdentifier(index));
+    } else {
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_app->catalogPath()).constData(), &other),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "DROP TABLE \"tobrel_fts(D)\"", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+    }
     search(QStringLiteral("abc"), QStringLiteral("D"));
     QCOMPARE(shownPaths(), expected);
     m.searchIndexer()->waitUntilIdle();

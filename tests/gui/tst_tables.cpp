@@ -9,6 +9,7 @@
 #include "views/SearchFormUnit.h"
 #include "views/Tablechange.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 class TestTables : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void init();
     void cleanup();
     void switchShowsTheDisk();
@@ -71,10 +73,10 @@ void TestTables::start(int disks, bool withSideTables) {
     if (withSideTables) {
         Catalog c;
         QVERIFY(c.open(m_app->catalogPath()) == Catalog::OpenResult::Opened);
-        c.exec(TableCreator::createStatement(QStringLiteral("D1Folders"),
-                                             TableCreator::folderColumnLines(2)));
-        c.exec(TableCreator::createStatement(QStringLiteral("D1Model"),
-                                             TableCreator::modelColumnLines()));
+        c.exec(TableCreator::createStatementFor(c, QStringLiteral("D1Folders"),
+                                                TableCreator::folderColumnLines(2)));
+        c.exec(TableCreator::createStatementFor(c, QStringLiteral("D1Model"),
+                                                TableCreator::modelColumnLines()));
         c.disconnect();
     }
     m_app->start();
@@ -126,11 +128,17 @@ void TestTables::switchKeepsOtherPages() {
              QStringLiteral("/media/user/D1/f1.txt"));
 }
 
+// Another program drops D2 while the list is open, and the user picks it.
 void TestTables::switchToMissingTable() {
     start(2);
     TMainForm& m = *m_app->main;
-    m.catalog().exec(QStringLiteral("DROP TABLE D2"));
-    pickEntry(m.forms().formTableChange->TableCombo, QStringLiteral("D2"));
+    QComboBox* list = m.forms().formTableChange->TableCombo;
+    list->showPopup();
+    m.catalog().exec(QStringLiteral("DROP TABLE \"D2\""));
+    QAbstractItemView* view = list->view();
+    QTRY_VERIFY(view->isVisible());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(1, 0)).center());
     QCOMPARE(m_boxes->texts.size(), 1); // the error, shown
     QVERIFY(m_boxes->texts.first().contains(QStringLiteral("D2")));
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -198,11 +206,11 @@ void TestTables::goneOrDifferentCase_data() {
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("tables");
     QTest::newRow("dropped elsewhere")
-        << "DROP TABLE D1" << QStringList{"D1 は、テーブルリストにありません。"}
+        << "DROP TABLE \"D1\"" << QStringList{"D1 は、テーブルリストにありません。"}
         << QStringList{"D2"};
     // The list says D1, the catalogue holds d1: the same table.
     QTest::newRow("letter case differs")
-        << "ALTER TABLE D1 RENAME TO tmp; ALTER TABLE tmp RENAME TO d1"
+        << "ALTER TABLE \"D1\" RENAME TO \"tmp\"; ALTER TABLE \"tmp\" RENAME TO \"d1\""
         << QStringList{"D1を削除します。よろしいですか？"} << QStringList{"D2"};
 }
 
@@ -231,6 +239,9 @@ void TestTables::failingDropKeepsDisk() {
     // Another writer holds the catalogue; the user confirms, then gives up
     // waiting for it with Cancel.
     auto holder = std::make_unique<Transaction>(m.catalog());
+    // A server's writer holds the table it reads, not the whole catalogue.
+    if (TestEngine::onServer())
+        m.catalog().exec(QStringLiteral("LOCK TABLE \"D1\" IN ACCESS SHARE MODE"));
     m_boxes->onBox = [&m](const QString& text) {
         if (text.endsWith(QStringLiteral("よろしいですか？")))
             m.AutoCancel();
@@ -257,7 +268,7 @@ void TestTables::failingDropKeepsDisk() {
 void TestTables::errorAfterDropStillRefreshesLists() {
     start(2);
     TMainForm& m = *m_app->main;
-    m.catalog().exec(QStringLiteral("DROP TABLE D2"));
+    m.catalog().exec(QStringLiteral("DROP TABLE \"D2\""));
     deleteDisk(QStringLiteral("D1"));
     QCOMPARE(m_boxes->texts.size(), 2);
     QCOMPARE(m_boxes->texts.first(), QStringLiteral("D1を削除します。よろしいですか？"));
@@ -278,7 +289,7 @@ void TestTables::allDiskSearchLeavesADiskNamedInAnotherCase() {
                                       {QStringLiteral("D1"), {QStringLiteral("/d/kw.txt")}}});
     m_app->start();
     TMainForm& m = *m_app->main;
-    const QString query = QStringLiteral("SELECT * FROM allhddsearch ORDER BY ID");
+    const QString query = QStringLiteral("SELECT * FROM \"allhddsearch\" ORDER BY \"ID\"");
     const QList<QVariantList> before = queryRows(m.catalog(), query);
     TSearchFrm* f = m.forms().SearchFrm;
     f->rdAll->click();
