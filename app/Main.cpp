@@ -134,28 +134,28 @@ void TMainForm::buildLayout() {
     DispDockMenu->addAction(tr("テーブル切り替え表示"), this, &TMainForm::DispTableChangeClick);
     DispDockMenu->addAction(tr("テーブル削除表示"), this, &TMainForm::DispDeltableClick);
     DispDockMenu->addAction(tr("フォルダー分析表示"), this, &TMainForm::DispFolderAnalClick);
+    // The catalogue as a whole, after the windows: the disks another program
+    // registered or deleted since the lists were read, and where it is.
+    DispDockMenu->addSeparator();
+    actRefresh = DispDockMenu->addAction(tr(RefreshText));
+    actRefresh->setObjectName(QStringLiteral("actRefresh"));
+    actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    actRefresh->setShortcutContext(Qt::WindowShortcut);
+    connect(actRefresh, &QAction::triggered, this, [this] { refreshDiskLists(); });
+    addAction(actRefresh); // F5 while the menu is closed
+    actCatalogue = DispDockMenu->addAction(tr("カタログの場所..."));
+    actCatalogue->setObjectName(QStringLiteral("actCatalogue"));
+    // Remembered in the settings file: without one there is nowhere to keep it.
+    actCatalogue->setEnabled(!m_options.settingsFile.isEmpty());
+    connect(actCatalogue, &QAction::triggered, this, &TMainForm::CatalogueLocationClick);
     btnDispDock->setMenu(DispDockMenu);
     btnquit = new QPushButton(tr("終了"), OperationPanel);
     btnquit->setObjectName(QStringLiteral("btnquit"));
     btnquit->setToolTip(tr("Quit"));
     btnquit->setMinimumHeight(40);
     connect(btnquit, &QPushButton::clicked, this, &TMainForm::btnquitClick);
-    // The disks another program registered or deleted since the lists were read.
-    btnRefresh = new QPushButton(tr(RefreshText), OperationPanel);
-    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    btnRefresh->setToolTip(QStringLiteral("F5"));
-    btnRefresh->setMinimumHeight(40);
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { refreshDiskLists(); });
-    btnCatalogue = new QPushButton(tr("カタログの場所..."), OperationPanel);
-    btnCatalogue->setObjectName(QStringLiteral("btnCatalogue"));
-    btnCatalogue->setMinimumHeight(40);
-    // Remembered in the settings file: without one there is nowhere to keep it.
-    btnCatalogue->setEnabled(!m_options.settingsFile.isEmpty());
-    connect(btnCatalogue, &QPushButton::clicked, this, &TMainForm::btnCatalogueClick);
     opLayout->addWidget(opCaption);
     opLayout->addWidget(btnDispDock);
-    opLayout->addWidget(btnRefresh);
-    opLayout->addWidget(btnCatalogue);
     opLayout->addStretch(1);
     opLayout->addWidget(btnquit);
     outer->addWidget(OperationPanel);

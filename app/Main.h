@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QDockWidget;
 class QLabel;
@@ -207,8 +208,8 @@ public:
     // operation runs (its end refills the lists). A failure is shown in a
     // message box, or quietly in status panel 0 when a list drops down.
     void refreshDiskLists(bool quiet = false);
-    // "カタログの場所": chooses the catalogue for the next start.
-    void btnCatalogueClick();
+    // "カタログの場所...": chooses the catalogue for the next start.
+    void CatalogueLocationClick();
     static constexpr auto RefreshText = QT_TRANSLATE_NOOP("TMainForm", "一覧を更新");
 
     // --- search --------------------------------------------------------------
@@ -320,8 +321,8 @@ private:
     QToolButton* btnDispDock = nullptr;
     QMenu* DispDockMenu = nullptr;
     QPushButton* btnquit = nullptr;
-    QPushButton* btnRefresh = nullptr;
-    QPushButton* btnCatalogue = nullptr;
+    QAction* actRefresh = nullptr;   // 一覧を更新, F5
+    QAction* actCatalogue = nullptr; // カタログの場所...
     QTabWidget* AdvOfficePager1 = nullptr;
     QWidget* AdvOfficePager12 = nullptr;
     QListView* ListBox1 = nullptr;

@@ -127,7 +127,7 @@ void TMainForm::refreshDiskLists(bool quiet) {
     }
 }
 
-void TMainForm::btnCatalogueClick() {
+void TMainForm::CatalogueLocationClick() {
     guard([this] {
         const QString stored = CatalogueChoice::stored(m_options.settingsFile);
         const QString current = PgConnection::isServerAddress(stored) ? stored : QString();

@@ -103,8 +103,6 @@ void TMainForm::buildShortcuts() {
     add({QKeySequence(Qt::CTRL | Qt::Key_Q)}, &TMainForm::btnquitClick);
     add({QKeySequence(Qt::CTRL | Qt::Key_F)}, &TMainForm::focusSearchKeyword);
     add({QKeySequence(Qt::Key_Escape)}, &TMainForm::cancelByKey);
-    // The refresh key of file managers and browsers: what 一覧を更新 does.
-    add({QKeySequence(Qt::Key_F5)}, [this] { refreshDiskLists(); });
     add({QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] { leaveFocusedWidget(true); });
     // Shift+Tab arrives as Backtab, with or without Shift among the modifiers.
     add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),

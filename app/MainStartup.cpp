@@ -5,6 +5,7 @@
 #include "db/TableKinds.h"
 #include "db/mbd.h"
 #include "ops/DiscardedTables.h"
+#include "ops/InstanceLock.h"
 #include "ops/SearchIndex.h"
 #include "ops/SearchIndexer.h"
 #include "ops/WorkerThread.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 #ifndef TOBREL_UPDATE_LOCATION
@@ -115,6 +117,9 @@ void TMainForm::FormClose() {
     if (m_closing)
         return;
     m_closing = true;
+    // A local file taken at start, when its server could not be reached,
+    // is free again once closed (and compacted).
+    const auto unlock = qScopeGuard([this] { m_localLock.reset(); });
     // A build step under way ends first: the compaction needs the file to itself.
     m_searchIndexer.reset();
     ADOConnection1.disconnect();

@@ -11,6 +11,62 @@
         <source>データベースに接続できません。</source>
         <translation>Cannot connect to the database.</translation>
     </message>
+    <message>
+        <source>この操作はサーバーのカタログではできません。</source>
+        <translation>This cannot be done on a catalogue on a server.</translation>
+    </message>
+    <message>
+        <source>この操作はサーバーのカタログでだけできます。</source>
+        <translation>This can only be done on a catalogue on a server.</translation>
+    </message>
+</context>
+<context>
+    <name>CatalogueChoice</name>
+    <message>
+        <source>サーバーのアドレスを入力してください。</source>
+        <translation>Enter the server&apos;s address.</translation>
+    </message>
+    <message>
+        <source>サーバーのアドレスは postgresql:// で始めてください（例: postgresql://利用者@ホスト:5432/データベース）。</source>
+        <translation>A server&apos;s address begins with postgresql:// (for example postgresql://user@host:5432/database).</translation>
+    </message>
+    <message>
+        <source>パスワードを含むアドレスは保存できません。アドレスからパスワードを除き、パスワードは ~/.pgpass か環境変数 PGPASSWORD に置いてください。</source>
+        <translation>An address holding a password is not saved. Take the password out of the address and keep it in ~/.pgpass or in the environment variable PGPASSWORD.</translation>
+    </message>
+</context>
+<context>
+    <name>CatalogueDialog</name>
+    <message>
+        <source>カタログの場所</source>
+        <translation>Catalogue Location</translation>
+    </message>
+    <message>
+        <source>このコンピューターのファイル</source>
+        <translation>The file on this computer</translation>
+    </message>
+    <message>
+        <source>PostgreSQL サーバー</source>
+        <translation>PostgreSQL server</translation>
+    </message>
+    <message>
+        <source>アドレス:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>パスワードはアドレスに書かず、~/.pgpass か環境変数 PGPASSWORD に置いてください。
+変更は次回の起動から使われます。</source>
+        <translation>Keep the password out of the address: in ~/.pgpass or in the environment variable PGPASSWORD.
+A change is used from the next start.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -29,58 +85,6 @@
     <message>
         <source>テーブル %1 が見つかりません。</source>
         <translation>Table %1 not found.</translation>
-    </message>
-    <message>
-        <source>使い方:
-  Tobrel                      ウィンドウを開きます。
-  Tobrel scan --name 名前 (--folder フォルダー | --drive ルート) [--filter &apos;*.*&apos;]
-              [--append] [--yes]
-      フォルダーかドライブ（マウントされたボリュームのルート）のファイルを調べて、
-      HDDとして登録します。ウィンドウの自動登録と同じ表ができます。
-      登録済みの名前は、--append で追加登録、--yes で置き換えます。
-  Tobrel list
-      登録したHDDを、ファイル数とディスク情報とともに一覧します。
-  Tobrel search キーワード [--disk 名前 | --all] [--limit N]
-      パスにキーワードを含むファイルを表示し（最大 N 件）、最後の行に件数を出します。
-      --disk がなければ全HDDを検索します。
-  Tobrel export 名前|AllHDDSearch [--output ファイル]
-      表をCSV（UTF-8、RFC 4180、改行 CRLF）で出力します。--output がなければ標準出力へ。
-  Tobrel delete 名前 [--yes]
-      HDDの表を削除します。
-
-共通のオプション:
-  --catalogue パス   使うカタログ（既定はウィンドウと同じ Vinmark.mdb）
-  --help             この説明
-
-確認: 置き換えや削除の確認は、--yes があれば「はい」、端末からなら問い合わせ、
-      それ以外は「いいえ」です。Ctrl+C はキャンセルです。
-終了コード: 0 完了、1 失敗・キャンセル・中止、2 使い方の誤り
-</source>
-        <translation>Usage:
-  Tobrel                      Opens the window.
-  Tobrel scan --name NAME (--folder FOLDER | --drive ROOT) [--filter &apos;*.*&apos;]
-              [--append] [--yes]
-      Reads the files of a folder or a drive (the root of a mounted volume)
-      and registers them as an HDD: the same table the window&apos;s Auto Registration makes.
-      For a name already registered, --append adds to it and --yes replaces it.
-  Tobrel list
-      Lists the registered HDDs with their file counts and disk information.
-  Tobrel search KEYWORD [--disk NAME | --all] [--limit N]
-      Shows the files whose path contains the keyword (at most N) and their count on the last line.
-      Without --disk, every HDD is searched.
-  Tobrel export NAME|AllHDDSearch [--output FILE]
-      Writes a table as CSV (UTF-8, RFC 4180, CRLF line ends); without --output to standard output.
-  Tobrel delete NAME [--yes]
-      Deletes an HDD&apos;s table.
-
-Common options:
-  --catalogue PATH   the catalogue to use (default: the window&apos;s Vinmark.mdb)
-  --help             this help
-
-Confirmation: replacing or deleting is answered &quot;Yes&quot; with --yes, asked when run
-      from a terminal, and &quot;No&quot; otherwise. Ctrl+C cancels.
-Exit codes: 0 done, 1 failed, cancelled or refused, 2 wrong usage
-</translation>
     </message>
     <message>
         <source>
@@ -196,6 +200,64 @@ Close the window (or the other command) and try again.</translation>
         <source>索引を作れませんでした。次の検索で作り直します。
 </source>
         <translation>Could not build the index. The next search rebuilds it.
+</translation>
+    </message>
+    <message>
+        <source>使い方:
+  Tobrel [--catalogue 場所]   ウィンドウを開きます。
+  Tobrel scan --name 名前 (--folder フォルダー | --drive ルート) [--filter &apos;*.*&apos;]
+              [--append] [--yes]
+      フォルダーかドライブ（マウントされたボリュームのルート）のファイルを調べて、
+      HDDとして登録します。ウィンドウの自動登録と同じ表ができます。
+      登録済みの名前は、--append で追加登録、--yes で置き換えます。
+  Tobrel list
+      登録したHDDを、ファイル数とディスク情報とともに一覧します。
+  Tobrel search キーワード [--disk 名前 | --all] [--limit N]
+      パスにキーワードを含むファイルを表示し（最大 N 件）、最後の行に件数を出します。
+      --disk がなければ全HDDを検索します。
+  Tobrel export 名前|AllHDDSearch [--output ファイル]
+      表をCSV（UTF-8、RFC 4180、改行 CRLF）で出力します。--output がなければ標準出力へ。
+  Tobrel delete 名前 [--yes]
+      HDDの表を削除します。
+
+共通のオプション:
+  --catalogue 場所   使うカタログ: ファイルのパスか、サーバーのアドレス
+                     postgresql://利用者@ホスト:ポート/データベース
+                     （パスワードは ~/.pgpass か PGPASSWORD に）。既定はウィンドウの
+                     「カタログの場所」で選んだもの、なければ Vinmark.mdb
+  --help             この説明
+
+確認: 置き換えや削除の確認は、--yes があれば「はい」、端末からなら問い合わせ、
+      それ以外は「いいえ」です。Ctrl+C はキャンセルです。
+終了コード: 0 完了、1 失敗・キャンセル・中止、2 使い方の誤り
+</source>
+        <translation>Usage:
+  Tobrel [--catalogue PLACE]  Opens the window.
+  Tobrel scan --name NAME (--folder FOLDER | --drive ROOT) [--filter &apos;*.*&apos;]
+              [--append] [--yes]
+      Reads the files of a folder or a drive (the root of a mounted volume)
+      and registers them as an HDD: the same table the window&apos;s Auto Registration makes.
+      For a name already registered, --append adds to it and --yes replaces it.
+  Tobrel list
+      Lists the registered HDDs with their file counts and disk information.
+  Tobrel search KEYWORD [--disk NAME | --all] [--limit N]
+      Shows the files whose path contains the keyword (at most N) and their count on the last line.
+      Without --disk, every HDD is searched.
+  Tobrel export NAME|AllHDDSearch [--output FILE]
+      Writes a table as CSV (UTF-8, RFC 4180, CRLF line ends); without --output to standard output.
+  Tobrel delete NAME [--yes]
+      Deletes an HDD&apos;s table.
+
+Common options:
+  --catalogue PLACE  the catalogue to use: a file&apos;s path or a server&apos;s address
+                     postgresql://user@host:port/database
+                     (the password in ~/.pgpass or PGPASSWORD). Default: the one chosen
+                     in the window&apos;s &quot;Catalogue Location&quot;, else Vinmark.mdb
+  --help             this help
+
+Confirmation: replacing or deleting is answered &quot;Yes&quot; with --yes, asked when run
+      from a terminal, and &quot;No&quot; otherwise. Ctrl+C cancels.
+Exit codes: 0 done, 1 failed, cancelled or refused, 2 wrong usage
 </translation>
     </message>
 </context>
@@ -384,6 +446,22 @@ Close the window (or the other command) and try again.</translation>
     <message>
         <source>予期しないエラーが発生しました。</source>
         <translation>An unexpected error occurred.</translation>
+    </message>
+    <message>
+        <source>カタログのサーバーとの接続が切れました。ネットワークとサーバーを確かめてから、もう一度操作してください。</source>
+        <translation>The connection to the catalogue&apos;s server was lost. Check the network and the server, then try again.</translation>
+    </message>
+    <message>
+        <source>カタログのサーバーにログインできません。利用者名とパスワード（~/.pgpass または PGPASSWORD）を確かめてください。</source>
+        <translation>Cannot log in to the catalogue&apos;s server. Check the user name and the password (~/.pgpass or PGPASSWORD).</translation>
+    </message>
+    <message>
+        <source>カタログのサーバーが処理を止めました（停止または再起動）。サーバーを確かめてから、もう一度操作してください。</source>
+        <translation>The catalogue&apos;s server stopped the work (shut down or restarted). Check the server, then try again.</translation>
+    </message>
+    <message>
+        <source>同じ名前の表が既にあります。</source>
+        <translation>A table of the same name already exists.</translation>
     </message>
 </context>
 <context>
@@ -764,6 +842,17 @@ A second one cannot start.</translation>
     </message>
 </context>
 <context>
+    <name>PgConnection</name>
+    <message>
+        <source>カタログのサーバー %1 にログインできません。利用者名とパスワード（~/.pgpass または PGPASSWORD）を確かめてください。</source>
+        <translation>Cannot log in to the catalogue&apos;s server %1. Check the user name and the password (~/.pgpass or PGPASSWORD).</translation>
+    </message>
+    <message>
+        <source>カタログのサーバー %1 に接続できません。アドレスとネットワーク、サーバーが動いているかを確かめてください。</source>
+        <translation>Cannot connect to the catalogue&apos;s server %1. Check the address, the network and that the server is running.</translation>
+    </message>
+</context>
+<context>
     <name>Registration</name>
     <message>
         <source>登録中....</source>
@@ -977,6 +1066,26 @@ Files registered: %2</translation>
     <message>
         <source>CSVファイル (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>カタログの場所...</source>
+        <translation>Catalogue Location...</translation>
+    </message>
+    <message>
+        <source>一覧を更新</source>
+        <translation>Refresh Lists</translation>
+    </message>
+    <message>
+        <source>このコンピューターのカタログ（%1）を開きますか？</source>
+        <translation>Open the catalogue on this computer (%1)?</translation>
+    </message>
+    <message>
+        <source>ローカルのカタログを開く</source>
+        <translation>Open the Local Catalogue</translation>
+    </message>
+    <message>
+        <source>カタログの場所を保存しました。次回の起動から使われます。</source>
+        <translation>The catalogue location is saved. It is used from the next start.</translation>
     </message>
 </context>
 <context>

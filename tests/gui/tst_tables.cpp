@@ -13,10 +13,24 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+
+namespace {
+
+// The entry of the operation panel's menu whose text reads `text`.
+QAction* menuEntry(const TMainForm& m, const QString& text) {
+    const auto* button = m.findChild<QToolButton*>(QStringLiteral("btnDispDock"));
+    const QList<QAction*> entries = button->menu()->actions();
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const QAction* a) { return a->text() == text; });
+    return it != entries.end() ? *it : nullptr;
+}
+
+} // namespace
 
 // Switching the browser to another disk and deleting disks, from their windows.
 class TestTables : public QObject {
@@ -37,6 +51,9 @@ private Q_SLOTS:
     void errorAfterDropStillRefreshesLists();
     void allDiskSearchLeavesADiskNamedInAnotherCase();
     void windowsAreReachable();
+    void listsFollowAnotherProgram_data();
+    void listsFollowAnotherProgram();
+    void refreshWhileAnOperationRunsWaitsForIt();
 
 private:
     void start(int disks, bool withSideTables = false);
@@ -316,6 +333,76 @@ void TestTables::windowsAreReachable() {
     QCOMPARE(f.frmDeletetable->lblHDDName->buddy(), f.frmDeletetable->TableCombo);
     QVERIFY(!f.frmDeletetable->TableCombo->accessibleDescription().isEmpty());
     QCOMPARE(f.frmDeletetable->btnDelHDD->accessibleName(), QStringLiteral("削除"));
+}
+
+// Another program on the same catalogue registers A0 and deletes D1: the
+// lists offer A0 and drop D1 at the next refresh, each keeping the disk it
+// showed, and the new disk can be shown at once.
+void TestTables::listsFollowAnotherProgram_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a list drops down") << QStringLiteral("drop-down");
+    QTest::newRow("F5") << QStringLiteral("F5");
+    QTest::newRow("menu entry 一覧を更新") << QStringLiteral("menu");
+}
+
+void TestTables::listsFollowAnotherProgram() {
+    QFETCH(QString, how);
+    start(2);
+    TMainForm& m = *m_app->main;
+    const TMainForm::Forms& f = m.forms();
+    f.frmDeletetable->TableCombo->setCurrentIndex(1); // D2
+    {
+        Catalog other;
+        QVERIFY(other.open(m_app->catalogPath()) == Catalog::OpenResult::Opened);
+        other.exec(TableCreator::createStatementFor(other, QStringLiteral("A0"),
+                                                    TableCreator::diskColumnLines()));
+        other.exec(QStringLiteral("INSERT INTO \"A0\" VALUES (0,'A0','/','/a0.txt','a0.txt','1',"
+                                  "'.txt')"));
+        other.exec(QStringLiteral("DROP TABLE \"D1\""));
+    }
+    // Nothing changes before the user asks.
+    QCOMPARE(m.tableList(), (QStringList{"D1", "D2"}));
+    if (how == QStringLiteral("drop-down")) {
+        pickEntry(f.formTableChange->TableCombo, QStringLiteral("A0"));
+        QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("A0"));
+        QCOMPARE(m.browserPage()->lblrecord->text(), QStringLiteral("レコード数: 1"));
+    } else if (how == QStringLiteral("F5")) {
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QTest::keyClick(&m, Qt::Key_F5);
+    } else {
+        menuEntry(m, QStringLiteral("一覧を更新"))->trigger();
+    }
+    QCOMPARE(m.tableList(), (QStringList{"A0", "D2"}));
+    for (const QStringList& l : allLists())
+        QCOMPARE(l, (QStringList{"A0", "D2"}));
+    QCOMPARE(f.frmDeletetable->TableCombo->currentText(), QStringLiteral("D2"));
+    QVERIFY(m_boxes->texts.isEmpty());
+}
+
+// A list dropping down while a deletion waits for its confirmation keeps
+// what it shows: the operation's end refills it.
+void TestTables::refreshWhileAnOperationRunsWaitsForIt() {
+    start(2);
+    TMainForm& m = *m_app->main;
+    const TMainForm::Forms& f = m.forms();
+    QStringList seen;
+    m_boxes->onBox = [&](const QString&) {
+        {
+            Catalog other;
+            QVERIFY(other.open(m_app->catalogPath()) == Catalog::OpenResult::Opened);
+            other.exec(TableCreator::createStatementFor(other, QStringLiteral("A0"),
+                                                        TableCreator::diskColumnLines()));
+        }
+        f.SearchFrm->TableCombo->showPopup();
+        seen = comboEntries(f.SearchFrm->TableCombo);
+        f.SearchFrm->TableCombo->hidePopup();
+    };
+    deleteDisk(QStringLiteral("D1"));
+    QCOMPARE(seen, (QStringList{"D1", "D2"}));
+    QCOMPARE(m.tableList(), QStringList{"D2"});
+    menuEntry(m, QStringLiteral("一覧を更新"))->trigger();
+    for (const QStringList& l : allLists())
+        QCOMPARE(l, (QStringList{"A0", "D2"}));
 }
 
 QTEST_MAIN(TestTables)
