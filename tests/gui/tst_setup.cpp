@@ -5,9 +5,11 @@
 
 #include "db/Catalog.h"
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "ops/DetectionList.h"
+#include "ops/DiscardedTables.h"
 #include "ops/SearchIndexer.h"
 #include "views/Deletetable.h"
 #include "views/DiskList.h"
@@ -107,7 +109,10 @@ private:
     void click(QToolButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     QList<QVariantList> rows(const QString& sql);
     int rowCount(const QString& table) {
-        return rows(QStringLiteral("SELECT COUNT(*) FROM ") + table).at(0).at(0).toInt();
+        return rows(QStringLiteral("SELECT COUNT(*) FROM ") + quotedIdentifier(table))
+            .at(0)
+            .at(0)
+            .toInt();
     }
 
     QTemporaryDir m_big; // a tree large enough for the loops to pump events
@@ -118,6 +123,7 @@ private:
 };
 
 void TestSetup::initTestCase() {
+    TOBREL_TEST_ENGINE_READY();
     m_bigCount = makeBigTree(m_big.path());
 }
 
@@ -233,7 +239,8 @@ void TestSetup::scanAndRegisterAsAUser() {
     QVERIFY(
         main().statusText(0).startsWith(QStringLiteral(" 登録終了：... Errusped Time(sec) = ")));
     const auto written = rows(QStringLiteral(
-        "SELECT ID, HDDName, Path, FileName, FileSize, EX FROM MyDisk_01 ORDER BY ID"));
+        "SELECT \"ID\", \"HDDName\", \"Path\", \"FileName\", \"FileSize\", \"EX\" FROM "
+        "\"MyDisk_01\" ORDER BY \"ID\""));
     QCOMPARE(written.size(), 4);
     QCOMPARE(written.at(2), (QVariantList{2, QStringLiteral("MyDisk_01"), expected.at(2),
                                           QStringLiteral("b's.txt"), QStringLiteral("2"),
@@ -255,7 +262,7 @@ void TestSetup::scanAndRegisterAsAUser() {
     click(setup().registBtn);
     QCOMPARE(m_boxes->texts.last(), QStringLiteral("追加登録終了。"));
     QCOMPARE(rowCount(QStringLiteral("MyDisk_01")), 8);
-    QCOMPARE(rows(QStringLiteral("SELECT MAX(ID) FROM MyDisk_01")).at(0).at(0).toInt(), 7);
+    QCOMPARE(rows(QStringLiteral("SELECT MAX(\"ID\") FROM \"MyDisk_01\"")).at(0).at(0).toInt(), 7);
     QCOMPARE(main().statusText(2), QStringLiteral("ID = 7"));
     QCOMPARE(main().browserDataset().tableName(), QStringLiteral("MyDisk_01"));
     QCOMPARE(main().browserDataset().recordCount(), 8);
@@ -519,15 +526,13 @@ void TestSetup::existingDiskIsReplacedOnlyWhenConfirmed() {
              (QStringList{question, QStringLiteral("自動Scanが終了しました")}));
     click(setup().registBtn);
     QCOMPARE(m_boxes->texts.last(), QStringLiteral("登録終了。"));
-    QCOMPARE(rows(QStringLiteral("SELECT HDDName, Path FROM photos")),
+    QCOMPARE(rows(QStringLiteral("SELECT \"HDDName\", \"Path\" FROM \"photos\"")),
              (QList<QVariantList>{
                  {QStringLiteral("photos"), m_tree->filePath(QStringLiteral("new.txt"))}}));
     // The old table was renamed aside, then dropped in the background.
     QVERIFY(main().searchIndexer() != nullptr);
     main().searchIndexer()->waitUntilIdle();
-    QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
-                                 "'tobrel:discard%'")),
-             (QList<QVariantList>{{0}}));
+    QCOMPARE(DiscardedTables::names(main().catalog()), QStringList{});
 }
 
 // Another program takes the catalogue just as a registration ends: the
@@ -541,6 +546,8 @@ void TestSetup::registrationEndIsReportedWhenListsCannotBeRead_data() {
 }
 
 void TestSetup::registrationEndIsReportedWhenListsCannotBeRead() {
+    // The catalogue is made unreadable through the file engine's authorizer.
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(bool, heldThroughTheEnd);
     touch(m_tree->filePath(QStringLiteral("a.txt")));
     touch(m_tree->filePath(QStringLiteral("b.txt")));
