@@ -96,6 +96,15 @@ bool TableCreator::CreateModelTable(const QString& MName) {
 }
 
 bool TableCreator::create(const QString& name, const QStringList& lines) {
+    return put(name, createStatementFor(m_catalog, name, lines));
+}
+
+bool TableCreator::renameInto(const QString& prepared, const QString& name) {
+    return put(name, QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                         .arg(quotedIdentifier(prepared), quotedIdentifier(name)));
+}
+
+bool TableCreator::mayTake(const QString& name) {
     // The name goes into the statement as it is, so anything but a plain
     // identifier is refused before a statement runs.
     if (!isPlainIdentifier(name)) {
@@ -103,13 +112,11 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
         return false;
     }
     try {
-        Transaction transaction(m_catalog);
         const QString existing = storedName(m_catalog, name);
         // Only a table of the same kind is replaced: a disk "Hostmodel" is
         // not the model table "HostModel", though the catalogue takes the
         // two names for one.
         if (!existing.isEmpty() && classifyTableName(existing) != classifyTableName(name)) {
-            transaction.rollback();
             m_host.warning(tr(FailureMessage) +
                            tr("\n「%1」は%2です。大文字・小文字だけが違う名前は同じ"
                               "名前と見なされるため、「%3」を作るとその表が消えて"
@@ -117,12 +124,30 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
                                .arg(existing, kindText(classifyTableName(existing)), name));
             return false;
         }
-        if (!existing.isEmpty()) {
+    } catch (const DbError&) {
+        m_host.warning(tr(FailureMessage));
+        return false;
+    }
+    return true;
+}
+
+bool TableCreator::put(const QString& name, const QString& statement) {
+    if (!isPlainIdentifier(name)) {
+        m_host.warning(tr(FailureMessage));
+        return false;
+    }
+    try {
+        Transaction transaction(m_catalog);
+        if (!mayTake(name)) {
+            transaction.rollback();
+            return false;
+        }
+        if (const QString existing = storedName(m_catalog, name); !existing.isEmpty()) {
             // Renamed aside, dropped later: the drop of a large table could not be cancelled.
             SearchIndex(m_catalog).discard(existing);
             (void)DiscardedTables::discard(m_catalog, existing);
         }
-        m_catalog.exec(createStatementFor(m_catalog, name, lines));
+        m_catalog.exec(statement);
         transaction.commit();
         return true;
     } catch (const DbError&) {
