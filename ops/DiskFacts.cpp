@@ -52,14 +52,17 @@ DiskFacts rowFacts(const SqlStatement& q) {
 }
 
 void createTable(Catalog& catalog) {
+    // A server's INTEGER has 32 bits: too few for the bytes of a disk.
+    const bool server = catalog.isServer();
     catalog.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY "
                                 "%2, uuid TEXT, label TEXT, fs_type TEXT, "
-                                "capacity INTEGER, free INTEGER, scan_root TEXT, scan_mode "
+                                "capacity %3, free %3, scan_root TEXT, scan_mode "
                                 "TEXT, filter TEXT, registered_at TEXT, updated_at TEXT, "
-                                "files INTEGER, total_size INTEGER, outcome TEXT, partial "
+                                "files %3, total_size %3, outcome TEXT, partial "
                                 "INTEGER NOT NULL DEFAULT 0, version TEXT)")
                      .arg(DiskFactsTable::quotedName(),
-                          catalog.isServer() ? QString() : QStringLiteral("COLLATE NOCASE")));
+                          server ? QString() : QStringLiteral("COLLATE NOCASE"),
+                          server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")));
 }
 
 bool sameLabel(const std::optional<QString>& a, const std::optional<QString>& b) {

@@ -174,7 +174,8 @@ void TestDiskCopy::copiesRowsFactsAndIndexExactly() {
     VolumeIdentity volume;
     volume.uuid = QStringLiteral("0b9c1f3e-2d4a-4c5b-9e8f-112233445566");
     volume.fsType = QStringLiteral("ext4");
-    volume.capacity = 1000;
+    volume.capacity = 4'000'787'030'016; // beyond 32 bits, as most disks are
+    volume.free = 3'221'225'472;
     ScanChoices choices;
     choices.driveName = QStringLiteral("/mnt/old/");
     choices.filter = QStringLiteral("*.*");
