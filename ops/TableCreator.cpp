@@ -104,31 +104,29 @@ bool TableCreator::renameInto(const QString& prepared, const QString& name) {
                          .arg(quotedIdentifier(prepared), quotedIdentifier(name)));
 }
 
+QString TableCreator::conflict(const QString& name) {
+    const QString existing = storedName(m_catalog, name);
+    // Only a table of the same kind is replaced: a disk "Hostmodel" is not
+    // the model table "HostModel", though the catalogue takes the two names
+    // for one.
+    if (existing.isEmpty() || classifyTableName(existing) == classifyTableName(name))
+        return {};
+    return tr(FailureMessage) + tr("\n「%1」は%2です。大文字・小文字だけが違う名前は同じ"
+                                   "名前と見なされるため、「%3」を作るとその表が消えて"
+                                   "しまいます。作成をやめました。")
+                                    .arg(existing, kindText(classifyTableName(existing)), name);
+}
+
 bool TableCreator::mayTake(const QString& name) {
-    // The name goes into the statement as it is, so anything but a plain
-    // identifier is refused before a statement runs.
-    if (!isPlainIdentifier(name)) {
-        m_host.warning(tr(FailureMessage));
-        return false;
-    }
+    QString why;
     try {
-        const QString existing = storedName(m_catalog, name);
-        // Only a table of the same kind is replaced: a disk "Hostmodel" is
-        // not the model table "HostModel", though the catalogue takes the
-        // two names for one.
-        if (!existing.isEmpty() && classifyTableName(existing) != classifyTableName(name)) {
-            m_host.warning(tr(FailureMessage) +
-                           tr("\n「%1」は%2です。大文字・小文字だけが違う名前は同じ"
-                              "名前と見なされるため、「%3」を作るとその表が消えて"
-                              "しまいます。作成をやめました。")
-                               .arg(existing, kindText(classifyTableName(existing)), name));
-            return false;
-        }
+        why = isPlainIdentifier(name) ? conflict(name) : tr(FailureMessage);
     } catch (const DbError&) {
-        m_host.warning(tr(FailureMessage));
-        return false;
+        why = tr(FailureMessage);
     }
-    return true;
+    if (!why.isEmpty())
+        m_host.warning(why);
+    return why.isEmpty();
 }
 
 bool TableCreator::put(const QString& name, const QString& statement) {
@@ -138,8 +136,10 @@ bool TableCreator::put(const QString& name, const QString& statement) {
     }
     try {
         Transaction transaction(m_catalog);
-        if (!mayTake(name)) {
+        if (const QString why = conflict(name); !why.isEmpty()) {
+            // Told once the transaction is over.
             transaction.rollback();
+            m_host.warning(why);
             return false;
         }
         if (const QString existing = storedName(m_catalog, name); !existing.isEmpty()) {

@@ -48,6 +48,9 @@ private:
     [[nodiscard]] bool create(const QString& name, const QStringList& lines);
     // Makes room for `name` and runs `statement`, which makes the table.
     [[nodiscard]] bool put(const QString& name, const QString& statement);
+    // Why a table of another kind keeps `name` from being taken; empty when
+    // nothing does. Throws DbError.
+    [[nodiscard]] QString conflict(const QString& name);
 
     Catalog& m_catalog;
     OperationHost& m_host;
