@@ -51,6 +51,20 @@ DiskFacts rowFacts(const SqlStatement& q) {
     return f;
 }
 
+void createTable(Catalog& catalog) {
+    // A server's INTEGER has 32 bits: too few for the bytes of a disk.
+    const bool server = catalog.isServer();
+    catalog.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY "
+                                "%2, uuid TEXT, label TEXT, fs_type TEXT, "
+                                "capacity %3, free %3, scan_root TEXT, scan_mode "
+                                "TEXT, filter TEXT, registered_at TEXT, updated_at TEXT, "
+                                "files %3, total_size %3, outcome TEXT, partial "
+                                "INTEGER NOT NULL DEFAULT 0, version TEXT)")
+                     .arg(DiskFactsTable::quotedName(),
+                          server ? QString() : QStringLiteral("COLLATE NOCASE"),
+                          server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")));
+}
+
 bool sameLabel(const std::optional<QString>& a, const std::optional<QString>& b) {
     // A label the system did not tell cannot speak against the match.
     return !a || !b || *a == *b;
@@ -175,14 +189,7 @@ void DiskFactsTable::started(const QString& disk, const VolumeIdentity& volume,
         "version = excluded.version");
     try {
         Transaction transaction(m_catalog);
-        m_catalog.exec(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY "
-                           "%2, uuid TEXT, label TEXT, fs_type TEXT, "
-                           "capacity INTEGER, free INTEGER, scan_root TEXT, scan_mode "
-                           "TEXT, filter TEXT, registered_at TEXT, updated_at TEXT, "
-                           "files INTEGER, total_size INTEGER, outcome TEXT, partial "
-                           "INTEGER NOT NULL DEFAULT 0, version TEXT)")
-                .arg(quotedName(), server ? QString() : QStringLiteral("COLLATE NOCASE")));
+        createTable(m_catalog);
         m_catalog.exec(append ? insert + keep : server ? insert + replace : insert, values);
         transaction.commit();
     } catch (const DbError&) {
@@ -234,5 +241,38 @@ void DiskFactsTable::forget(const QString& disk) {
         transaction.commit();
     } catch (const DbError&) {
         // A row left behind is replaced when the name is registered again.
+    }
+}
+
+void DiskFactsTable::store(const DiskFacts& facts) {
+    // A registration always writes these two when it knows them: empty is unknown.
+    const QVariantList values{facts.disk,
+                              facts.uuid,
+                              orNull(facts.label),
+                              facts.fsType,
+                              orNull(facts.capacity),
+                              orNull(facts.free),
+                              facts.scanRoot,
+                              facts.scanMode,
+                              facts.filter,
+                              facts.registeredAt.isEmpty() ? QVariant() : facts.registeredAt,
+                              facts.updatedAt,
+                              orNull(facts.files),
+                              orNull(facts.totalSize),
+                              facts.outcome.isEmpty() ? QVariant() : facts.outcome,
+                              facts.partial ? 1 : 0,
+                              facts.version};
+    try {
+        Transaction transaction(m_catalog);
+        createTable(m_catalog);
+        m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(quotedName()),
+                       {facts.disk});
+        m_catalog.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES "
+                                      "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)")
+                           .arg(quotedName(), Columns),
+                       values);
+        transaction.commit();
+    } catch (const DbError&) {
+        // The disk's records stand without their facts.
     }
 }

@@ -96,33 +96,58 @@ bool TableCreator::CreateModelTable(const QString& MName) {
 }
 
 bool TableCreator::create(const QString& name, const QStringList& lines) {
-    // The name goes into the statement as it is, so anything but a plain
-    // identifier is refused before a statement runs.
+    return put(name, createStatementFor(m_catalog, name, lines));
+}
+
+bool TableCreator::renameInto(const QString& prepared, const QString& name) {
+    return put(name, QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                         .arg(quotedIdentifier(prepared), quotedIdentifier(name)));
+}
+
+QString TableCreator::conflict(const QString& name) {
+    const QString existing = storedName(m_catalog, name);
+    // Only a table of the same kind is replaced: a disk "Hostmodel" is not
+    // the model table "HostModel", though the catalogue takes the two names
+    // for one.
+    if (existing.isEmpty() || classifyTableName(existing) == classifyTableName(name))
+        return {};
+    return tr(FailureMessage) + tr("\n「%1」は%2です。大文字・小文字だけが違う名前は同じ"
+                                   "名前と見なされるため、「%3」を作るとその表が消えて"
+                                   "しまいます。作成をやめました。")
+                                    .arg(existing, kindText(classifyTableName(existing)), name);
+}
+
+bool TableCreator::mayTake(const QString& name) {
+    QString why;
+    try {
+        why = isPlainIdentifier(name) ? conflict(name) : tr(FailureMessage);
+    } catch (const DbError&) {
+        why = tr(FailureMessage);
+    }
+    if (!why.isEmpty())
+        m_host.warning(why);
+    return why.isEmpty();
+}
+
+bool TableCreator::put(const QString& name, const QString& statement) {
     if (!isPlainIdentifier(name)) {
         m_host.warning(tr(FailureMessage));
         return false;
     }
     try {
         Transaction transaction(m_catalog);
-        const QString existing = storedName(m_catalog, name);
-        // Only a table of the same kind is replaced: a disk "Hostmodel" is
-        // not the model table "HostModel", though the catalogue takes the
-        // two names for one.
-        if (!existing.isEmpty() && classifyTableName(existing) != classifyTableName(name)) {
+        if (const QString why = conflict(name); !why.isEmpty()) {
+            // Told once the transaction is over.
             transaction.rollback();
-            m_host.warning(tr(FailureMessage) +
-                           tr("\n「%1」は%2です。大文字・小文字だけが違う名前は同じ"
-                              "名前と見なされるため、「%3」を作るとその表が消えて"
-                              "しまいます。作成をやめました。")
-                               .arg(existing, kindText(classifyTableName(existing)), name));
+            m_host.warning(why);
             return false;
         }
-        if (!existing.isEmpty()) {
+        if (const QString existing = storedName(m_catalog, name); !existing.isEmpty()) {
             // Renamed aside, dropped later: the drop of a large table could not be cancelled.
             SearchIndex(m_catalog).discard(existing);
             (void)DiscardedTables::discard(m_catalog, existing);
         }
-        m_catalog.exec(createStatementFor(m_catalog, name, lines));
+        m_catalog.exec(statement);
         transaction.commit();
         return true;
     } catch (const DbError&) {

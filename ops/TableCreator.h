@@ -20,6 +20,14 @@ public:
     [[nodiscard]] bool CreateFolderTable(int num, const QString& FolderName);
     [[nodiscard]] bool CreateModelTable(const QString& MName);
 
+    // Whether a table may be made under `name`: a plain identifier, and no
+    // table of another kind holds the name. Warns when not.
+    [[nodiscard]] bool mayTake(const QString& name);
+    // Gives the table `prepared` (filled already, under a name no list shows)
+    // the name `name`, replacing a table of that name as the creators do. Run
+    // within the caller's transaction, it becomes visible at its commit.
+    [[nodiscard]] bool renameInto(const QString& prepared, const QString& name);
+
     // The column lines of each kind of table, blanks included.
     [[nodiscard]] static QStringList diskColumnLines();
     [[nodiscard]] static QStringList folderColumnLines(int num);
@@ -38,6 +46,11 @@ public:
 
 private:
     [[nodiscard]] bool create(const QString& name, const QStringList& lines);
+    // Makes room for `name` and runs `statement`, which makes the table.
+    [[nodiscard]] bool put(const QString& name, const QString& statement);
+    // Why a table of another kind keeps `name` from being taken; empty when
+    // nothing does. Throws DbError.
+    [[nodiscard]] QString conflict(const QString& name);
 
     Catalog& m_catalog;
     OperationHost& m_host;

@@ -11,6 +11,14 @@
         <source>データベースに接続できません。</source>
         <translation>Cannot connect to the database.</translation>
     </message>
+    <message>
+        <source>この操作はサーバーのカタログではできません。</source>
+        <translation>This cannot be done on a server catalogue.</translation>
+    </message>
+    <message>
+        <source>この操作はサーバーのカタログでだけできます。</source>
+        <translation>This can only be done on a server catalogue.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -29,58 +37,6 @@
     <message>
         <source>テーブル %1 が見つかりません。</source>
         <translation>Table %1 not found.</translation>
-    </message>
-    <message>
-        <source>使い方:
-  Tobrel                      ウィンドウを開きます。
-  Tobrel scan --name 名前 (--folder フォルダー | --drive ルート) [--filter &apos;*.*&apos;]
-              [--append] [--yes]
-      フォルダーかドライブ（マウントされたボリュームのルート）のファイルを調べて、
-      HDDとして登録します。ウィンドウの自動登録と同じ表ができます。
-      登録済みの名前は、--append で追加登録、--yes で置き換えます。
-  Tobrel list
-      登録したHDDを、ファイル数とディスク情報とともに一覧します。
-  Tobrel search キーワード [--disk 名前 | --all] [--limit N]
-      パスにキーワードを含むファイルを表示し（最大 N 件）、最後の行に件数を出します。
-      --disk がなければ全HDDを検索します。
-  Tobrel export 名前|AllHDDSearch [--output ファイル]
-      表をCSV（UTF-8、RFC 4180、改行 CRLF）で出力します。--output がなければ標準出力へ。
-  Tobrel delete 名前 [--yes]
-      HDDの表を削除します。
-
-共通のオプション:
-  --catalogue パス   使うカタログ（既定はウィンドウと同じ Vinmark.mdb）
-  --help             この説明
-
-確認: 置き換えや削除の確認は、--yes があれば「はい」、端末からなら問い合わせ、
-      それ以外は「いいえ」です。Ctrl+C はキャンセルです。
-終了コード: 0 完了、1 失敗・キャンセル・中止、2 使い方の誤り
-</source>
-        <translation>Usage:
-  Tobrel                      Opens the window.
-  Tobrel scan --name NAME (--folder FOLDER | --drive ROOT) [--filter &apos;*.*&apos;]
-              [--append] [--yes]
-      Reads the files of a folder or a drive (the root of a mounted volume)
-      and registers them as an HDD: the same table the window&apos;s Auto Registration makes.
-      For a name already registered, --append adds to it and --yes replaces it.
-  Tobrel list
-      Lists the registered HDDs with their file counts and disk information.
-  Tobrel search KEYWORD [--disk NAME | --all] [--limit N]
-      Shows the files whose path contains the keyword (at most N) and their count on the last line.
-      Without --disk, every HDD is searched.
-  Tobrel export NAME|AllHDDSearch [--output FILE]
-      Writes a table as CSV (UTF-8, RFC 4180, CRLF line ends); without --output to standard output.
-  Tobrel delete NAME [--yes]
-      Deletes an HDD&apos;s table.
-
-Common options:
-  --catalogue PATH   the catalogue to use (default: the window&apos;s Vinmark.mdb)
-  --help             this help
-
-Confirmation: replacing or deleting is answered &quot;Yes&quot; with --yes, asked when run
-      from a terminal, and &quot;No&quot; otherwise. Ctrl+C cancels.
-Exit codes: 0 done, 1 failed, cancelled or refused, 2 wrong usage
-</translation>
     </message>
     <message>
         <source>
@@ -196,6 +152,82 @@ Close the window (or the other command) and try again.</translation>
         <source>索引を作れませんでした。次の検索で作り直します。
 </source>
         <translation>Could not build the index. The next search rebuilds it.
+</translation>
+    </message>
+    <message>
+        <source>コピーするHDDの名前がありません。</source>
+        <translation>No name of an HDD to copy given.</translation>
+    </message>
+    <message>
+        <source>--to でコピー先のカタログを指定してください。</source>
+        <translation>Give the catalogue to copy to with --to.</translation>
+    </message>
+    <message>
+        <source>コピー元とコピー先が同じカタログです。</source>
+        <translation>The source and the target are the same catalogue.</translation>
+    </message>
+    <message>
+        <source>使い方:
+  Tobrel                      ウィンドウを開きます。
+  Tobrel scan --name 名前 (--folder フォルダー | --drive ルート) [--filter &apos;*.*&apos;]
+              [--append] [--yes]
+      フォルダーかドライブ（マウントされたボリュームのルート）のファイルを調べて、
+      HDDとして登録します。ウィンドウの自動登録と同じ表ができます。
+      登録済みの名前は、--append で追加登録、--yes で置き換えます。
+  Tobrel list
+      登録したHDDを、ファイル数とディスク情報とともに一覧します。
+  Tobrel search キーワード [--disk 名前 | --all] [--limit N]
+      パスにキーワードを含むファイルを表示し（最大 N 件）、最後の行に件数を出します。
+      --disk がなければ全HDDを検索します。
+  Tobrel export 名前|AllHDDSearch [--output ファイル]
+      表をCSV（UTF-8、RFC 4180、改行 CRLF）で出力します。--output がなければ標準出力へ。
+  Tobrel delete 名前 [--yes]
+      HDDの表を削除します。
+  Tobrel copy 名前 --to カタログ [--from カタログ] [--yes]
+      HDDを、記録とディスク情報ごと別のカタログへコピーします（--from がなければ
+      --catalogue のカタログから）。コピー先の同じ名前のHDDは --yes で置き換えます。
+
+共通のオプション:
+  --catalogue カタログ  使うカタログ（既定はウィンドウと同じ Vinmark.mdb）
+  --help                この説明
+
+カタログ: ファイルのパスか、サーバーのアドレス
+      postgresql://利用者@ホスト:ポート/データベース（パスワードは ~/.pgpass か
+      PGPASSWORD から）。
+確認: 置き換えや削除の確認は、--yes があれば「はい」、端末からなら問い合わせ、
+      それ以外は「いいえ」です。Ctrl+C はキャンセルです。
+終了コード: 0 完了、1 失敗・キャンセル・中止、2 使い方の誤り
+</source>
+        <translation>Usage:
+  Tobrel                      Opens the window.
+  Tobrel scan --name NAME (--folder FOLDER | --drive ROOT) [--filter &apos;*.*&apos;]
+              [--append] [--yes]
+      Reads the files of a folder or a drive (the root of a mounted volume)
+      and registers them as an HDD: the same table the window&apos;s Auto Registration makes.
+      For a name already registered, --append adds to it and --yes replaces it.
+  Tobrel list
+      Lists the registered HDDs with their file counts and disk information.
+  Tobrel search KEYWORD [--disk NAME | --all] [--limit N]
+      Shows the files whose path contains the keyword (at most N) and their count on the last line.
+      Without --disk, every HDD is searched.
+  Tobrel export NAME|AllHDDSearch [--output FILE]
+      Writes a table as CSV (UTF-8, RFC 4180, CRLF line ends); without --output to standard output.
+  Tobrel delete NAME [--yes]
+      Deletes an HDD&apos;s table.
+  Tobrel copy NAME --to CATALOGUE [--from CATALOGUE] [--yes]
+      Copies an HDD with its records and disk information to another catalogue (without
+      --from, from the --catalogue one). --yes replaces an HDD of that name there.
+
+Common options:
+  --catalogue CATALOGUE  the catalogue to use (default: the window&apos;s Vinmark.mdb)
+  --help                 this help
+
+Catalogue: a file&apos;s path, or a server&apos;s address
+      postgresql://USER@HOST:PORT/DATABASE (the password from ~/.pgpass or
+      PGPASSWORD).
+Confirmation: replacing or deleting is answered &quot;Yes&quot; with --yes, asked when run
+      from a terminal, and &quot;No&quot; otherwise. Ctrl+C cancels.
+Exit codes: 0 done, 1 failed, cancelled or refused, 2 wrong usage
 </translation>
     </message>
 </context>
@@ -384,6 +416,69 @@ Close the window (or the other command) and try again.</translation>
     <message>
         <source>予期しないエラーが発生しました。</source>
         <translation>An unexpected error occurred.</translation>
+    </message>
+    <message>
+        <source>カタログのサーバーとの接続が切れました。ネットワークとサーバーを確かめてから、もう一度操作してください。</source>
+        <translation>The connection to the catalogue&apos;s server was lost. Check the network and the server, then try again.</translation>
+    </message>
+    <message>
+        <source>カタログのサーバーにログインできません。利用者名とパスワード（~/.pgpass または PGPASSWORD）を確かめてください。</source>
+        <translation>Cannot log in to the catalogue&apos;s server. Check the user name and the password (~/.pgpass or PGPASSWORD).</translation>
+    </message>
+    <message>
+        <source>カタログのサーバーが処理を止めました（停止または再起動）。サーバーを確かめてから、もう一度操作してください。</source>
+        <translation>The catalogue&apos;s server stopped the work (shut down or restarted). Check the server, then try again.</translation>
+    </message>
+    <message>
+        <source>同じ名前の表が既にあります。</source>
+        <translation>A table of that name exists already.</translation>
+    </message>
+</context>
+<context>
+    <name>DiskCopy</name>
+    <message>
+        <source> コピー中断：... Errusped Time(sec) = </source>
+        <translation> Copy stopped: ... Elapsed time (sec) = </translation>
+    </message>
+    <message>
+        <source>「%1」はHDDの表ではありません。</source>
+        <translation>&quot;%1&quot; is not an HDD&apos;s table.</translation>
+    </message>
+    <message>
+        <source>コピー元とコピー先が同じカタログです。</source>
+        <translation>The source and the target are the same catalogue.</translation>
+    </message>
+    <message>
+        <source>テーブル %1 が見つかりません。</source>
+        <translation>Table %1 not found.</translation>
+    </message>
+    <message>
+        <source>「%1」はサーバーのカタログには長すぎる名前です（UTF-8で%2バイトまで）。</source>
+        <translation>&quot;%1&quot; is too long a name for a server catalogue (at most %2 bytes in UTF-8).</translation>
+    </message>
+    <message>
+        <source>コピー中....</source>
+        <translation>Copying....</translation>
+    </message>
+    <message>
+        <source>コピー中にエラーが発生しました。
+%1
+コピー先のカタログは元のままです。</source>
+        <translation>An error occurred while copying.
+%1
+The target catalogue is as it was.</translation>
+    </message>
+    <message>
+        <source> コピー終了：... Errusped Time(sec) = </source>
+        <translation> Copy finished: ... Elapsed time (sec) = </translation>
+    </message>
+    <message>
+        <source>「%1」をコピーしました（%2件）</source>
+        <translation>&quot;%1&quot; was copied (%2 rows)</translation>
+    </message>
+    <message>
+        <source>HDDのコピーがキャンセルされました</source>
+        <translation>The HDD copy was cancelled</translation>
     </message>
 </context>
 <context>
@@ -575,6 +670,13 @@ Close the window (or the other command) and try again.</translation>
     </message>
 </context>
 <context>
+    <name>DiskRowSource</name>
+    <message>
+        <source>サーバーから読んだ行の形が正しくありません。</source>
+        <translation>A row read from the server is malformed.</translation>
+    </message>
+</context>
+<context>
     <name>DiskTables</name>
     <message>
         <source>を削除します。よろしいですか？</source>
@@ -761,6 +863,17 @@ A second one cannot start.</translation>
     <message>
         <source> Model登録中断 </source>
         <translation> Model registration stopped </translation>
+    </message>
+</context>
+<context>
+    <name>PgConnection</name>
+    <message>
+        <source>カタログのサーバー %1 にログインできません。利用者名とパスワード（~/.pgpass または PGPASSWORD）を確かめてください。</source>
+        <translation>Cannot log in to the catalogue&apos;s server %1. Check the user name and the password (~/.pgpass or PGPASSWORD).</translation>
+    </message>
+    <message>
+        <source>カタログのサーバー %1 に接続できません。アドレスとネットワーク、サーバーが動いているかを確かめてください。</source>
+        <translation>Cannot connect to the catalogue&apos;s server %1. Check the address, the network and whether the server is running.</translation>
     </message>
 </context>
 <context>
