@@ -11,6 +11,9 @@
 
 namespace {
 
+// The first key of the server's lock on a name being created ("tobr").
+constexpr auto NameLockClass = "1953456754";
+
 // The stored name of the table that `name` denotes, letter case ignored as
 // the catalogue ignores it; empty when there is none.
 QString storedName(Catalog& catalog, const QString& name) {
@@ -95,16 +98,56 @@ bool TableCreator::CreateModelTable(const QString& MName) {
     return create(MName, modelColumnLines());
 }
 
+bool TableCreator::claimName(const QString& name) {
+    if (!m_catalog.isServer())
+        return true; // the transaction holds the catalogue's write lock already
+    // Held to the end of the transaction, for the name as the catalogue
+    // compares it, so that two instances never both find it free.
+    QString folded = name;
+    for (QChar& c : folded) {
+        if (c.unicode() < 128)
+            c = c.toLower();
+    }
+    return m_catalog
+        .scalar(QStringLiteral("SELECT pg_try_advisory_xact_lock(%1, hashtext(?1))")
+                    .arg(QLatin1String(NameLockClass)),
+                {folded})
+        .toBool();
+}
+
 bool TableCreator::create(const QString& name, const QStringList& lines) {
-    // The name goes into the statement as it is, so anything but a plain
-    // identifier is refused before a statement runs.
-    if (!isPlainIdentifier(name)) {
+    // The names go into the statement as they are, so anything but plain
+    // identifiers is refused before a statement runs (a folder table of a
+    // negative count would have a column "Folder-1"), and a name a server
+    // would cut short as well.
+    bool plain = isPlainIdentifier(name) &&
+                 (!m_catalog.isServer() || name.toUtf8().size() <= MaxServerNameBytes);
+    for (const QString& line : lines)
+        plain = plain && isPlainIdentifier(line.trimmed().section(u' ', 0, 0));
+    if (!plain) {
         m_host.warning(tr(FailureMessage));
         return false;
     }
     try {
         Transaction transaction(m_catalog);
+        if (!claimName(name)) {
+            transaction.rollback();
+            m_host.warning(
+                tr(FailureMessage) +
+                tr("\n「%1」は今、別の場所（他のパソコンなど）で登録されているところです。"
+                   "作成をやめました。")
+                    .arg(name));
+            return false;
+        }
         const QString existing = storedName(m_catalog, name);
+        if (!existing.isEmpty() && m_replaceable && *m_replaceable != existing) {
+            transaction.rollback();
+            m_host.warning(tr(FailureMessage) +
+                           tr("\n「%1」は、この登録の準備中に別の場所（他のパソコンなど）から"
+                              "登録されました。その記録を残すため、作成をやめました。")
+                               .arg(existing));
+            return false;
+        }
         // Only a table of the same kind is replaced: a disk "Hostmodel" is
         // not the model table "HostModel", though the catalogue takes the
         // two names for one.

@@ -2,6 +2,7 @@
 #include "TempCatalog.h"
 
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/TableDataset.h"
 #include "db/Transaction.h"
 #include "ops/DetectionList.h"
@@ -39,6 +40,24 @@ private:
     Catalog& m_catalog;
 };
 
+// Records of `table` for which `condition` (on NEW) holds are refused with
+// `message`, by a trigger of either engine.
+void refuseRecords(Catalog& c, const QString& table, const QString& condition,
+                   const QString& message) {
+    if (!c.isServer()) {
+        c.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN %2 "
+                              "BEGIN SELECT RAISE(ABORT, '%3'); END")
+                   .arg(quotedIdentifier(table), condition, message));
+        return;
+    }
+    c.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                          "BEGIN IF %1 THEN RAISE EXCEPTION '%2'; END IF; RETURN NEW; END $$")
+               .arg(condition, message));
+    c.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW "
+                          "EXECUTE FUNCTION refuse()")
+               .arg(quotedIdentifier(table)));
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -51,6 +70,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 class TestRegistration : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void newRegistrationWritesSevenValues();
@@ -86,7 +106,17 @@ private:
     Registration reg() { return Registration(m_tc->catalog(), *m_host, *m_list, *m_table); }
     QString file(const QString& rel) const { return m_files->filePath(rel); }
     int rowCount(const QString& table) {
-        return m_tc->catalog().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+        return m_tc->catalog()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + quotedIdentifier(table))
+            .toInt();
+    }
+    // The type a column's value is stored as: "integer", "text" ... ("null").
+    QString storedType(const QString& column) const {
+        return TestEngine::onServer()
+                   ? QStringLiteral("CASE WHEN %1 IS NULL THEN 'null' WHEN pg_typeof(%1) = "
+                                    "'integer'::regtype THEN 'integer' ELSE 'text' END")
+                         .arg(column)
+                   : QStringLiteral("typeof(%1)").arg(column);
     }
     // Paths that need not exist, many enough for the loop to pump events.
     void fillMissing(int n) {
@@ -94,6 +124,10 @@ private:
             m_list->append(file(QStringLiteral("gone/f%1.txt").arg(i)));
     }
 };
+
+void TestRegistration::initTestCase() {
+    TOBREL_TEST_ENGINE_READY();
+}
 
 void TestRegistration::init() {
     m_tc = std::make_unique<TempCatalog>();
@@ -127,9 +161,10 @@ void TestRegistration::newRegistrationWritesSevenValues() {
     r.completeNew();
 
     const QString root = volumeRootOf(file(QStringLiteral("noext")));
-    const auto rows = m_tc->rows(
-        QStringLiteral("SELECT ID,HDDName,DRIVEName,Path,FileName,FileSize,EX,typeof(ID) FROM "
-                       "Backup01 ORDER BY ID"));
+    const auto rows =
+        m_tc->rows(QStringLiteral("SELECT \"ID\",\"HDDName\",\"DRIVEName\",\"Path\",\"FileName\","
+                                  "\"FileSize\",\"EX\",%1 FROM \"Backup01\" ORDER BY \"ID\"")
+                       .arg(storedType(QStringLiteral("\"ID\""))));
     QCOMPARE(rows.size(), 5);
     const QStringList names{QStringLiteral("x.txt"), QStringLiteral("旅行.tar.gz"),
                             QStringLiteral("noext"), QStringLiteral(".profile"),
@@ -182,7 +217,8 @@ void TestRegistration::extensionIsStoredAsText() {
         QCOMPARE(r.registNew(QStringLiteral("Disk")), Registration::Outcome::Finished);
     }
     const auto rows =
-        m_tc->rows(QStringLiteral("SELECT FileName, EX, typeof(EX) FROM Disk ORDER BY ID"));
+        m_tc->rows(QStringLiteral("SELECT \"FileName\", \"EX\", %1 FROM \"Disk\" ORDER BY \"ID\"")
+                       .arg(storedType(QStringLiteral("\"EX\""))));
     QCOMPARE(rows.size(), 4);
     const QStringList exts{QString(), QStringLiteral(".profile"), QStringLiteral(".gz"), QString()};
     for (int i = 0; i < 4; ++i) {
@@ -190,8 +226,10 @@ void TestRegistration::extensionIsStoredAsText() {
         QCOMPARE(rows.at(i).at(1).toString(), exts.at(i));
         QCOMPARE(rows.at(i).at(2).toString(), QStringLiteral("text"));
     }
-    QCOMPARE(m_tc->catalog().scalar(QStringLiteral("SELECT count(*) FROM Disk WHERE EX = ''")),
-             QVariant(2));
+    QCOMPARE(m_tc->catalog()
+                 .scalar(QStringLiteral("SELECT count(*) FROM \"Disk\" WHERE \"EX\" = ''"))
+                 .toInt(),
+             2);
 }
 
 void TestRegistration::progressFollowsTheItems() {
@@ -227,7 +265,8 @@ void TestRegistration::registeringAgainReplaces() {
                      {QStringLiteral("/old1"), QStringLiteral("/old2"), QStringLiteral("/old3")});
     m_list->append(file(QStringLiteral("new")));
     QCOMPARE(reg().registNew(QStringLiteral("disk")), Registration::Outcome::Finished);
-    const auto rows = m_tc->rows(QStringLiteral("SELECT ID, Path FROM Disk"));
+    QCOMPARE(m_tc->catalog().storedName(QStringLiteral("Disk")), QStringLiteral("disk"));
+    const auto rows = m_tc->rows(QStringLiteral("SELECT \"ID\", \"Path\" FROM \"disk\""));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).at(0).toInt(), 0);
     QCOMPARE(rows.at(0).at(1).toString(), file(QStringLiteral("new")));
@@ -278,8 +317,9 @@ void TestRegistration::sparseFileKeepsItsExactSize() {
     }
     m_list->append(path);
     QCOMPARE(reg().registNew(QStringLiteral("Sparse")), Registration::Outcome::Finished);
-    QCOMPARE(m_tc->rows(QStringLiteral("SELECT FileSize FROM Sparse")).at(0).at(0).toString(),
-             QString::number(size + 3));
+    QCOMPARE(
+        m_tc->rows(QStringLiteral("SELECT \"FileSize\" FROM \"Sparse\"")).at(0).at(0).toString(),
+        QString::number(size + 3));
 }
 
 void TestRegistration::nonUtf8NameIsStoredReversibly() {
@@ -294,7 +334,9 @@ void TestRegistration::nonUtf8NameIsStoredReversibly() {
     m_list->append(stored);
     QCOMPARE(reg().registNew(QStringLiteral("Legacy")), Registration::Outcome::Finished);
     const auto row =
-        m_tc->rows(QStringLiteral("SELECT Path, FileName, FileSize, EX FROM Legacy")).at(0);
+        m_tc->rows(QStringLiteral(
+                       "SELECT \"Path\", \"FileName\", \"FileSize\", \"EX\" FROM \"Legacy\""))
+            .at(0);
     QCOMPARE(encodeFileName(row.at(0).toString()), raw);
     QCOMPARE(encodeFileName(row.at(1).toString()), QByteArray("\x93\xfa\x96\x7b.txt"));
     QCOMPARE(row.at(2).toString(), QStringLiteral("3"));
@@ -398,8 +440,9 @@ void TestRegistration::cancelKeepsExactlyTheWrittenRecords() {
     QCOMPARE(a.append(QStringLiteral("Stop")), Registration::Outcome::Cancelled);
     QVERIFY(a.written() > 0);
     QCOMPARE(rowCount(QStringLiteral("Stop")), before + a.written());
-    QCOMPARE(m_tc->catalog().scalar(QStringLiteral("SELECT MAX(ID) FROM Stop")).toLongLong(),
-             before + a.written() - 1);
+    QCOMPARE(
+        m_tc->catalog().scalar(QStringLiteral("SELECT MAX(\"ID\") FROM \"Stop\"")).toLongLong(),
+        before + a.written() - 1);
     QCOMPARE(m_host->messages.size(), 2);
     QVERIFY(!m_host->cancel);
     QVERIFY(!m_host->openWhenReported);
@@ -428,11 +471,31 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
     QFETCH(bool, append);
     QFETCH(int, fault);
     QFETCH(QString, error);
+    // A server has no page limit, and its writers do not lock readers out.
+    if (fault == 1 || fault == 2)
+        TOBREL_FILE_CATALOGUE_ONLY();
     fillMissing(400000);
     if (append)
         m_tc->createDisk(QStringLiteral("Fails"), {QStringLiteral("/a")});
     const int before = append ? 1 : 0;
     Catalog& c = m_tc->catalog();
+    Registration r = reg();
+    qint64 failingId = -1;
+    if (c.isServer()) {
+        // Statements cannot go between the rows of a copy: the refusal is in
+        // place from the start, and comes some batches into the list.
+        failingId = before + 30000;
+        const QString condition = QStringLiteral("NEW.\"ID\" %1 %2")
+                                      .arg(fault == 0 ? QStringLiteral(">=") : QStringLiteral("="))
+                                      .arg(failingId);
+        const auto refuse = [&c, condition] {
+            refuseRecords(c, QStringLiteral("Fails"), condition, QStringLiteral("disk is full"));
+        };
+        if (append)
+            refuse();
+        else
+            r.setStarted(refuse);
+    }
     // Each wait for the lock is short here; the program waits seconds.
     c.setBusyTimeout(300);
     int waits = 0;
@@ -442,14 +505,15 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
     });
     if (fault == 2)
         c.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    qint64 failingId = -1;
     // Writes stay in memory until the commit, so another reader can step in.
-    c.exec(QStringLiteral("PRAGMA cache_size = -400000"));
+    if (!c.isServer())
+        c.exec(QStringLiteral("PRAGMA cache_size = -400000"));
     sqlite3* reader = nullptr;
     const auto closeReader = qScopeGuard([&reader] { sqlite3_close(reader); });
     // Once records are being written (and some committed), the fault begins.
     m_host->onPump = [&, fault] {
-        if (m_host->pumps < (fault == 2 ? 8 : 2) || reader != nullptr || failingId >= 0)
+        if (c.isServer() || m_host->pumps < (fault == 2 ? 8 : 2) || reader != nullptr ||
+            failingId >= 0)
             return;
         if (fault == 0) {
             c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
@@ -471,23 +535,24 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
                      SQLITE_OK);
         }
     };
-    Registration r = reg();
     QCOMPARE(append ? r.append(QStringLiteral("Fails")) : r.registNew(QStringLiteral("Fails")),
              Registration::Outcome::Failed);
     QVERIFY(r.written() > 0);
     QVERIFY(r.written() < m_list->count());
     QCOMPARE(rowCount(QStringLiteral("Fails")), before + r.written());
-    QCOMPARE(
-        m_tc->catalog().scalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM Fails")).toLongLong(),
-        before + r.written());
+    QCOMPARE(m_tc->catalog()
+                 .scalar(QStringLiteral("SELECT COUNT(DISTINCT \"ID\") FROM \"Fails\""))
+                 .toLongLong(),
+             before + r.written());
     QCOMPARE(m_host->warnings.size(), 1);
     QVERIFY2(m_host->warnings.at(0).contains(error), qPrintable(m_host->warnings.at(0)));
     // A lock that will not go is not waited for again and again.
     QCOMPARE(waits, fault == 2 ? 1 : 0);
     // The records a rolled-back batch took with it are written again, up to
     // the one that failed.
-    if (fault == 3) {
-        QCOMPARE(c.scalar(QStringLiteral("SELECT MAX(ID) FROM Fails")).toLongLong(), failingId - 1);
+    if (failingId >= 0) {
+        QCOMPARE(c.scalar(QStringLiteral("SELECT MAX(\"ID\") FROM \"Fails\"")).toLongLong(),
+                 failingId - 1);
     }
     QVERIFY(m_host->warnings.at(0).contains(QString::number(r.written())));
     QVERIFY(m_host->messages.isEmpty());
@@ -503,15 +568,15 @@ void TestRegistration::appendContinuesAfterLargestId() {
     m_tc->createDisk(QStringLiteral("Disk"), {QStringLiteral("/a"), QStringLiteral("/b"),
                                               QStringLiteral("/c"), QStringLiteral("/d")});
     // A row deleted from the middle: the count (3) is an ID in use.
-    m_tc->catalog().exec(QStringLiteral("DELETE FROM Disk WHERE ID = 1"));
+    m_tc->catalog().exec(QStringLiteral("DELETE FROM \"Disk\" WHERE \"ID\" = 1"));
     writeFile(file(QStringLiteral("n1.txt")), "1");
     m_list->append(file(QStringLiteral("n1.txt")));
     m_list->append(file(QStringLiteral("n2")));
     Registration r = reg();
     QCOMPARE(r.append(QStringLiteral("Disk")), Registration::Outcome::Finished);
     const auto rows = m_tc->rows(
-        QStringLiteral("SELECT ID, HDDName, Path, FileName, FileSize, EX FROM Disk WHERE ID >= 4 "
-                       "ORDER BY ID"));
+        QStringLiteral("SELECT \"ID\", \"HDDName\", \"Path\", \"FileName\", \"FileSize\", \"EX\" "
+                       "FROM \"Disk\" WHERE \"ID\" >= 4 ORDER BY \"ID\""));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0),
              (QVariantList{4, QStringLiteral("Disk"), file(QStringLiteral("n1.txt")),
@@ -530,9 +595,9 @@ void TestRegistration::appendContinuesAfterLargestId() {
 
 void TestRegistration::appendFailureKeepsEarlierRecords() {
     m_tc->createDisk(QStringLiteral("Disk"), {QStringLiteral("/a")});
-    m_tc->catalog().exec(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Disk WHEN NEW.FileName = 'bad.txt' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused by the disk'); END"));
+    refuseRecords(m_tc->catalog(), QStringLiteral("Disk"),
+                  QStringLiteral("NEW.\"FileName\" = 'bad.txt'"),
+                  QStringLiteral("refused by the disk"));
     m_list->append(file(QStringLiteral("ok1.txt")));
     m_list->append(file(QStringLiteral("ok2.txt")));
     m_list->append(file(QStringLiteral("bad.txt")));
@@ -563,13 +628,19 @@ void TestRegistration::appendToALockedCatalogueIsAFailedWrite() {
     Catalog other;
     QCOMPARE(other.open(m_tc->file()), Catalog::OpenResult::Opened);
     Transaction holding(other);
+    // On a server the other instance keeps writers of the disk out, readers not.
+    if (other.isServer())
+        other.exec(QStringLiteral("LOCK TABLE \"Disk\" IN EXCLUSIVE MODE"));
     m_tc->catalog().setBusyCallback([](int) { return false; });
+    m_tc->catalog().setBusyTimeout(50);
     Registration r = reg();
     QCOMPARE(r.append(QStringLiteral("Disk")), Registration::Outcome::Failed);
     QCOMPARE(r.written(), 0);
     QCOMPARE(m_host->warnings.size(), 1);
-    QVERIFY2(m_host->warnings.at(0).contains(QStringLiteral("locked")),
-             qPrintable(m_host->warnings.at(0)));
+    QVERIFY2(
+        m_host->warnings.at(0).startsWith(QStringLiteral("登録中にエラーが発生しました。\n"
+                                                         "カタログが他のプログラムに使われている")),
+        qPrintable(m_host->warnings.at(0)));
     QVERIFY(m_host->warnings.at(0).endsWith(QStringLiteral("登録できたファイル: 0")));
     QVERIFY(!m_host->progressMode);
     QVERIFY(!m_tc->catalog().inTransaction());
@@ -582,18 +653,26 @@ void TestRegistration::appendIgnoresASwitchOfTheBrowsersTable() {
     m_tc->createDisk(QStringLiteral("Other"), {QStringLiteral("/o")});
     fillMissing(100000);
     // While the append runs, the user switches the browser to another disk.
-    m_host->onPump = [this] {
+    // A server's copy holds its connection: there the browser reads on a
+    // connection of its own, as the window's does.
+    Catalog window;
+    if (TestEngine::onServer())
+        QCOMPARE(window.open(m_tc->file()), Catalog::OpenResult::Opened);
+    TableDataset windowTable(window);
+    TableDataset& browser = TestEngine::onServer() ? windowTable : *m_table;
+    m_host->onPump = [this, &browser] {
         if (m_host->pumps == 2) {
-            m_table->close();
-            m_table->setTableName(QStringLiteral("Other"));
-            m_table->open();
+            browser.close();
+            browser.setTableName(QStringLiteral("Other"));
+            browser.open();
         }
     };
     QCOMPARE(reg().append(QStringLiteral("Disk")), Registration::Outcome::Finished);
     QVERIFY(m_host->pumps > 2);
     QCOMPARE(rowCount(QStringLiteral("Disk")), 1 + m_list->count());
     QCOMPARE(rowCount(QStringLiteral("Other")), 1);
-    // The browser shows the disk appended to, with its new records.
+    QCOMPARE(browser.recordCount(), TestEngine::onServer() ? 1 : 1 + m_list->count());
+    // The registration's dataset shows the disk appended to, with its new records.
     QCOMPARE(m_table->tableName(), QStringLiteral("Disk"));
     QCOMPARE(m_table->recordCount(), 1 + m_list->count());
 }
