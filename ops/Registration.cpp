@@ -411,7 +411,14 @@ Registration::Outcome Registration::append(const QString& HDDName) {
         const Outcome outcome = copyToServer(stored, HDDName, id, true);
         m_table.close();
         m_table.setTableName(HDDName);
-        m_table.open();
+        try {
+            m_table.open();
+        } catch (const DbError&) {
+            // A stop has been reported with its count; a server gone away
+            // cannot show the table now.
+            if (outcome == Outcome::Finished)
+                throw;
+        }
         if (outcome == Outcome::Finished)
             finished(tr("追加登録終了。"));
         return outcome;

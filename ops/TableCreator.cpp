@@ -168,8 +168,9 @@ bool TableCreator::create(const QString& name, const QStringList& lines) {
         m_catalog.exec(createStatementFor(m_catalog, name, lines));
         transaction.commit();
         return true;
-    } catch (const DbError&) {
-        m_host.warning(tr(FailureMessage));
+    } catch (const DbError& e) {
+        // Held by another instance for longer than a statement waits: said so.
+        m_host.warning(e.isBusy() ? tr(FailureMessage) + u'\n' + e.text() : tr(FailureMessage));
         return false;
     }
 }

@@ -11,6 +11,14 @@
         <source>データベースに接続できません。</source>
         <translation>Cannot connect to the database.</translation>
     </message>
+    <message>
+        <source>この操作はサーバーのカタログではできません。</source>
+        <translation>This cannot be done on a catalogue on a server.</translation>
+    </message>
+    <message>
+        <source>この操作はサーバーのカタログでだけできます。</source>
+        <translation>This can only be done on a catalogue on a server.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -385,6 +393,29 @@ Close the window (or the other command) and try again.</translation>
         <source>予期しないエラーが発生しました。</source>
         <translation>An unexpected error occurred.</translation>
     </message>
+    <message>
+        <source>カタログのサーバーとの接続が切れました。ネットワークとサーバーを確かめてから、もう一度操作してください。</source>
+        <translation>The connection to the catalogue&apos;s server was lost. Check the network and the server, then try again.</translation>
+    </message>
+    <message>
+        <source>カタログのサーバーにログインできません。利用者名とパスワード（~/.pgpass または PGPASSWORD）を確かめてください。</source>
+        <translation>Cannot log in to the catalogue&apos;s server. Check the user name and the password (~/.pgpass or PGPASSWORD).</translation>
+    </message>
+    <message>
+        <source>カタログのサーバーが処理を止めました（停止または再起動）。サーバーを確かめてから、もう一度操作してください。</source>
+        <translation>The catalogue&apos;s server stopped the work (shut down or restarted). Check the server, then try again.</translation>
+    </message>
+    <message>
+        <source>同じ名前の表が既にあります。</source>
+        <translation>A table of the same name already exists.</translation>
+    </message>
+</context>
+<context>
+    <name>DiscardedTables</name>
+    <message>
+        <source>%1 は表ではありません。</source>
+        <translation>%1 is not a table.</translation>
+    </message>
 </context>
 <context>
     <name>DiskFactsText</name>
@@ -572,6 +603,10 @@ Close the window (or the other command) and try again.</translation>
     <message>
         <source>「%1」は既に登録されています。置き換えますか？</source>
         <translation>&quot;%1&quot; is already registered. Replace it?</translation>
+    </message>
+    <message>
+        <source>HDDの名前が長すぎます：%1バイト（サーバーのカタログでは、UTF-8で%2バイトまで。漢字・かなは1文字3バイト）</source>
+        <translation>The disk name is too long: %1 bytes (a catalogue on a server takes up to %2 bytes of UTF-8; a kanji or kana character takes 3).</translation>
     </message>
 </context>
 <context>
@@ -761,6 +796,17 @@ A second one cannot start.</translation>
     <message>
         <source> Model登録中断 </source>
         <translation> Model registration stopped </translation>
+    </message>
+</context>
+<context>
+    <name>PgConnection</name>
+    <message>
+        <source>カタログのサーバー %1 にログインできません。利用者名とパスワード（~/.pgpass または PGPASSWORD）を確かめてください。</source>
+        <translation>Cannot log in to the catalogue&apos;s server %1. Check the user name and the password (~/.pgpass or PGPASSWORD).</translation>
+    </message>
+    <message>
+        <source>カタログのサーバー %1 に接続できません。アドレスとネットワーク、サーバーが動いているかを確かめてください。</source>
+        <translation>Cannot connect to the catalogue&apos;s server %1. Check the address, the network and that the server is running.</translation>
     </message>
 </context>
 <context>
@@ -1168,6 +1214,18 @@ This program does not download updates. Get the new version and replace this one
     <message>
         <source>表の作成に失敗しました．</source>
         <translation>Could not create the table.</translation>
+    </message>
+    <message>
+        <source>
+「%1」は今、別の場所（他のパソコンなど）で登録されているところです。作成をやめました。</source>
+        <translation>
+&quot;%1&quot; is being registered elsewhere (on another computer, for example) right now. Nothing was created.</translation>
+    </message>
+    <message>
+        <source>
+「%1」は、この登録の準備中に別の場所（他のパソコンなど）から登録されました。その記録を残すため、作成をやめました。</source>
+        <translation>
+&quot;%1&quot; was registered elsewhere (on another computer, for example) while this registration was being prepared. Nothing was created, so that its records stay.</translation>
     </message>
 </context>
 <context>

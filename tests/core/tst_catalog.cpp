@@ -11,6 +11,7 @@
 #include "db/Transaction.h"
 #include "db/mbd.h"
 #include "ops/DiscardedTables.h"
+#include "ops/DiskTables.h"
 #include "ops/SearchIndex.h"
 #include "ops/TableCreator.h"
 
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void compactionTakesWhatOnlyTheLogHolds();
     void compactionRefusedWhileTheCatalogueIsOpen();
     void modelSurvivesAnUnreadableDataset();
+    void actingOnADiskDroppedElsewhere_data();
+    void actingOnADiskDroppedElsewhere();
 };
 
 void TestCatalog::initTestCase() {
@@ -937,6 +940,99 @@ void TestCatalog::modelSurvivesAnUnreadableDataset() {
     QCOMPARE(failed.size(), 1);
     QVERIFY2(failed.first().first().toString().startsWith(QStringLiteral("表が見つかりません。")),
              qPrintable(failed.first().first().toString()));
+}
+
+// Another instance deletes the disk this one shows: whatever the user does
+// next on it ends in the catalogue's message for a missing table, and the
+// dataset and the connection stay usable.
+void TestCatalog::actingOnADiskDroppedElsewhere_data() {
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QString>("told"); // the start of the error, or of the message shown
+    const QString gone = QStringLiteral("表が見つかりません。");
+    const QString notFound = QStringLiteral("テーブル D が見つかりません。");
+    const QString notListed = QStringLiteral("D は、テーブルリストにありません。");
+    QTest::newRow("read a row") << "read" << gone;
+    QTest::newRow("refresh") << "refresh" << gone;
+    QTest::newRow("search") << "filter" << gone;
+    QTest::newRow("sort by a column") << "sort" << gone;
+    QTest::newRow("post a new record") << "append" << gone;
+    QTest::newRow("post an edit") << "edit" << gone;
+    QTest::newRow("delete a record") << "delete" << gone;
+    QTest::newRow("open it again") << "reopen" << notFound;
+    QTest::newRow("delete the disk") << "drop" << notListed;
+    QTest::newRow("deleted while the box is open") << "drop while asked" << notListed;
+}
+
+void TestCatalog::actingOnADiskDroppedElsewhere() {
+    QFETCH(QString, act);
+    QFETCH(QString, told);
+    TempCatalog t;
+    QStringList paths;
+    for (int i = 0; i < 300; ++i)
+        paths.append(QStringLiteral("/d/f%1").arg(i));
+    t.createDisk(QStringLiteral("D"), paths);
+    TableDataset d(t.catalog());
+    d.setTableName(QStringLiteral("D"));
+    d.setSortById(true);
+    d.open();
+    QCOMPARE(d.fieldText(QStringLiteral("Path")), QStringLiteral("/d/f0"));
+    Catalog other;
+    QCOMPARE(other.open(t.file()), Catalog::OpenResult::Opened);
+    const auto dropElsewhere = [&other] { other.exec(QStringLiteral("DROP TABLE \"D\"")); };
+
+    class AskingHost : public FakeHost {
+    public:
+        bool confirm(const QString& text) override {
+            if (whileAsked)
+                whileAsked();
+            return FakeHost::confirm(text);
+        }
+        std::function<void()> whileAsked;
+    } host;
+    if (act == QLatin1String("drop while asked"))
+        host.whileAsked = dropElsewhere;
+    else
+        dropElsewhere();
+
+    QString error;
+    try {
+        if (act == QLatin1String("read")) {
+            d.setCurrentRow(200);
+            (void)d.fieldText(QStringLiteral("Path"));
+        } else if (act == QLatin1String("refresh")) {
+            d.refresh();
+        } else if (act == QLatin1String("filter")) {
+            d.setFilter(QStringLiteral("path"), QStringLiteral("*f1*"));
+            d.setFiltered(true);
+        } else if (act == QLatin1String("sort")) {
+            d.setSort(QStringLiteral("Path"), true);
+        } else if (act == QLatin1String("append")) {
+            d.append();
+            d.setFieldValue(QStringLiteral("ID"), 300);
+            d.post();
+        } else if (act == QLatin1String("edit")) {
+            d.setFieldValue(QStringLiteral("FileSize"), QStringLiteral("7"));
+            d.post();
+        } else if (act == QLatin1String("delete")) {
+            d.deleteCurrent();
+        } else if (act == QLatin1String("reopen")) {
+            d.close();
+            d.open();
+        } else {
+            QCOMPARE(DiskTables(t.catalog(), host).drop(QStringLiteral("D")),
+                     DiskTables::DropResult::Missing);
+            QVERIFY(host.warnings.isEmpty());
+            QCOMPARE(host.messages, QStringList{told});
+        }
+    } catch (const DbError& e) {
+        error = e.text();
+    }
+    if (!act.startsWith(QLatin1String("drop")))
+        QVERIFY2(error.startsWith(told), qPrintable(error));
+    QVERIFY(d.state() != TableDataset::State::Edit && d.state() != TableDataset::State::Insert);
+    QVERIFY(!t.catalog().inTransaction());
+    t.createDisk(QStringLiteral("E"), {QStringLiteral("/e")});
+    QCOMPARE(t.catalog().tableNames(), QStringList{QStringLiteral("E")});
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)

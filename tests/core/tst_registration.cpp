@@ -6,7 +6,9 @@
 #include "db/TableDataset.h"
 #include "db/Transaction.h"
 #include "ops/DetectionList.h"
+#include "ops/DiskTables.h"
 #include "ops/Registration.h"
+#include "ops/TableCreator.h"
 #include "scan/FileNameCodec.h"
 #include "scan/FolderUnit.h"
 #include "scan/Volumes.h"
@@ -95,6 +97,10 @@ private Q_SLOTS:
     void appendToMissingTableThrows();
     void appendToALockedCatalogueIsAFailedWrite();
     void appendIgnoresASwitchOfTheBrowsersTable();
+    void sameNewDiskFromTwoInstances_data();
+    void sameNewDiskFromTwoInstances();
+    void keywordsOfOneEngine_data();
+    void keywordsOfOneEngine();
 
 private:
     std::unique_ptr<TempCatalog> m_tc;
@@ -675,6 +681,94 @@ void TestRegistration::appendIgnoresASwitchOfTheBrowsersTable() {
     // The registration's dataset shows the disk appended to, with its new records.
     QCOMPARE(m_table->tableName(), QStringLiteral("Disk"));
     QCOMPARE(m_table->recordCount(), 1 + m_list->count());
+}
+
+// Two instances register the same new disk. The table that came first stays;
+// the other instance, whose user saw no such disk at START, is told and
+// writes nothing. A user who agreed to replace the disk replaces it.
+void TestRegistration::sameNewDiskFromTwoInstances_data() {
+    QTest::addColumn<bool>("othersOpen"); // the other's creation not committed yet
+    QTest::addColumn<QString>("replaceable");
+    QTest::newRow("the other's disk is there") << false << QString();
+    QTest::newRow("the other is creating it") << true << QString();
+    QTest::newRow("agreed to replace it") << false << QStringLiteral("Same");
+}
+
+void TestRegistration::sameNewDiskFromTwoInstances() {
+    QFETCH(bool, othersOpen);
+    QFETCH(QString, replaceable);
+    Catalog other;
+    QCOMPARE(other.open(m_tc->file()), Catalog::OpenResult::Opened);
+    FakeHost otherHost;
+    auto creating = std::make_unique<Transaction>(other);
+    QVERIFY(TableCreator(other, otherHost).CreateTable(QStringLiteral("Same")));
+    other.exec(QStringLiteral("INSERT INTO \"Same\" (\"ID\", \"Path\") VALUES (0, '/theirs')"));
+    if (!othersOpen)
+        creating->commit();
+    // The file's write lock is not waited for here.
+    m_tc->catalog().setBusyCallback([](int) { return false; });
+    m_list->append(file(QStringLiteral("mine")));
+    Registration r = reg();
+    r.setReplaceable(replaceable);
+    const Registration::Outcome outcome = r.registNew(QStringLiteral("same"));
+    if (othersOpen)
+        creating->commit();
+    if (!replaceable.isEmpty()) {
+        QCOMPARE(outcome, Registration::Outcome::Finished);
+        QCOMPARE(m_tc->rows(QStringLiteral("SELECT \"Path\" FROM \"same\"")),
+                 QList<QVariantList>{{file(QStringLiteral("mine"))}});
+        return;
+    }
+    QCOMPARE(outcome, Registration::Outcome::NotStarted);
+    QCOMPARE(m_host->warnings.size(), 1);
+    const QString warning = m_host->warnings.first();
+    QVERIFY2(warning.startsWith(QString::fromUtf8(TableCreator::FailureMessage) + u'\n'),
+             qPrintable(warning));
+    // The file catalogue's writer waits for the other's write lock, here in vain.
+    QVERIFY2(warning.contains(othersOpen && !m_tc->catalog().isServer()
+                                  ? QStringLiteral("カタログが他のプログラムに使われている")
+                                  : QStringLiteral("別の場所（他のパソコンなど）")),
+             qPrintable(warning));
+    QCOMPARE(m_tc->catalog().storedName(QStringLiteral("same")), QStringLiteral("Same"));
+    QCOMPARE(m_tc->rows(QStringLiteral("SELECT \"Path\" FROM \"Same\"")),
+             QList<QVariantList>{{QStringLiteral("/theirs")}});
+    QVERIFY(!m_tc->catalog().inTransaction());
+}
+
+// Every statement quotes the names: a word only a server reserves is a disk
+// name like any other, on either engine, and what the file engine takes for
+// a keyword is refused on both.
+void TestRegistration::keywordsOfOneEngine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    for (const char* n : {"Analyse", "both", "LEADING", "Only", "user", "CURRENT_USER", "Variadic"})
+        QTest::newRow(n) << QString::fromLatin1(n) << true;
+    for (const char* n : {"Analyze", "pragma", "Vacuum"})
+        QTest::newRow(n) << QString::fromLatin1(n) << false;
+}
+
+void TestRegistration::keywordsOfOneEngine() {
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    writeFile(file(QStringLiteral("a.txt")), "1");
+    m_list->append(file(QStringLiteral("a.txt")));
+    m_list->append(file(QStringLiteral("b")));
+    if (!taken) {
+        QCOMPARE(reg().registNew(name), Registration::Outcome::NotStarted);
+        QCOMPARE(m_tc->catalog().tableNames(), QStringList());
+        return;
+    }
+    QCOMPARE(reg().registNew(name), Registration::Outcome::Finished);
+    QCOMPARE(reg().append(name), Registration::Outcome::Finished);
+    QCOMPARE(m_table->recordCount(), 4);
+    m_table->setFilter(QStringLiteral("path"), QStringLiteral("*a.txt*"));
+    m_table->setFiltered(true);
+    QCOMPARE(m_table->recordCount(), 2);
+    QCOMPARE(m_table->fieldText(QStringLiteral("HDDName")), name);
+    QCOMPARE(DiskTables(m_tc->catalog(), *m_host).drop(name, [this] { m_table->close(); }),
+             DiskTables::DropResult::Dropped);
+    QVERIFY(m_host->warnings.isEmpty());
+    QCOMPARE(m_tc->catalog().tableNames(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRegistration)
