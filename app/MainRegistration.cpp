@@ -192,9 +192,11 @@ void TMainForm::RegistHDDSQL() {
     }
     bool listsRead = true;
     const ScanChoices choices = registeredChoices();
+    const QString replaceable = m_forms.SetupHDDfrm->getReplaceTable();
     runOperation([&](Catalog& catalog, WorkerHost& host) {
         TableDataset table(catalog);
         Registration reg(catalog, host, *m_detection, table);
+        reg.setReplaceable(replaceable);
         reg.setSelectTab([&host, this] { host.onWindow([this] { SetDockTab(SetupTab); }); });
         RegistrationFacts facts(catalog, name, choices, m_options.deviceLinks, false);
         facts.attach(reg);

@@ -132,6 +132,11 @@ void PgConnection::fail(pg_result* result) {
         sqlState = "08006";
     DbError error = DbError::fromPostgres(sqlState, engineText(m_conn, result));
     PQclear(result);
+    // A transaction the server has failed takes no further statement. It is
+    // rolled back at once, as SQLite rolls back after a full disk: every
+    // scope of it then sees it ended, and the connection takes new work.
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        PQclear(PQexec(m_conn, "ROLLBACK"));
     throw error;
 }
 

@@ -63,6 +63,22 @@ void createTable(Catalog& catalog) {
                      .arg(DiskFactsTable::quotedName(),
                           server ? QString() : QStringLiteral("COLLATE NOCASE"),
                           server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")));
+    // The key above tells letter case apart on a server.
+    if (server)
+        catalog.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 "
+                                    "((lower(disk COLLATE \"C\")))")
+                         .arg(quotedIdentifier(QString::fromLatin1(DiskFactsTable::Name) +
+                                               QStringLiteral(":disk")),
+                              DiskFactsTable::quotedName()));
+}
+
+// The row of a disk: its name compared without ASCII letter case, as the
+// catalogue compares table names (on a server, "C" lower() folds ASCII only).
+QString diskIs(const Catalog& catalog, const QString& parameter) {
+    return catalog.isServer()
+               ? QStringLiteral("lower(disk COLLATE \"C\") = lower(%1 COLLATE \"C\")")
+                     .arg(parameter)
+               : QStringLiteral("disk = ") + parameter;
 }
 
 bool sameLabel(const std::optional<QString>& a, const std::optional<QString>& b) {
@@ -124,9 +140,9 @@ std::optional<DiskFacts> DiskFactsTable::read(const QString& disk) const {
     try {
         if (!m_catalog.hasTable(QString::fromLatin1(Name)))
             return std::nullopt;
-        SqlStatement q(
-            m_catalog,
-            QStringLiteral("SELECT %1 FROM %2 WHERE disk = ?1").arg(Columns, quotedName()));
+        SqlStatement q(m_catalog,
+                       QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                           .arg(Columns, quotedName(), diskIs(m_catalog, QStringLiteral("?1"))));
         q.bindText(1, disk);
         if (!q.step())
             return std::nullopt;
@@ -167,6 +183,8 @@ void DiskFactsTable::started(const QString& disk, const VolumeIdentity& volume,
                               append ? QVariant() : QVariant(at), at, QVariant(), QVariant(),
                               QString::fromLatin1(DiskFacts::Running), 0, version};
     const bool server = m_catalog.isServer();
+    const QString conflict = server ? QStringLiteral(" ON CONFLICT ((lower(disk COLLATE \"C\")))")
+                                    : QStringLiteral(" ON CONFLICT(disk)");
     const QString insert =
         QStringLiteral("INSERT %1 INTO %2 (%3) VALUES "
                        "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)")
@@ -174,19 +192,24 @@ void DiskFactsTable::started(const QString& disk, const VolumeIdentity& volume,
                  Columns);
     // A server has no INSERT OR REPLACE: a new registration's facts replace
     // the old line whole.
-    const QString replace = QStringLiteral(
-        " ON CONFLICT(disk) DO UPDATE SET uuid = excluded.uuid, label = excluded.label, "
-        "fs_type = excluded.fs_type, capacity = excluded.capacity, free = excluded.free, "
-        "scan_root = excluded.scan_root, scan_mode = excluded.scan_mode, filter = "
-        "excluded.filter, registered_at = excluded.registered_at, updated_at = "
-        "excluded.updated_at, files = excluded.files, total_size = excluded.total_size, "
-        "outcome = excluded.outcome, partial = excluded.partial, version = excluded.version");
-    const QString keep = QStringLiteral(
-        " ON CONFLICT(disk) DO UPDATE SET disk = excluded.disk, uuid = excluded.uuid, "
-        "label = excluded.label, fs_type = excluded.fs_type, capacity = excluded.capacity, "
-        "free = excluded.free, scan_root = excluded.scan_root, scan_mode = excluded.scan_mode, "
-        "filter = excluded.filter, updated_at = excluded.updated_at, outcome = excluded.outcome, "
-        "version = excluded.version");
+    const QString replace =
+        conflict +
+        QStringLiteral(
+            " DO UPDATE SET uuid = excluded.uuid, label = excluded.label, "
+            "fs_type = excluded.fs_type, capacity = excluded.capacity, free = excluded.free, "
+            "scan_root = excluded.scan_root, scan_mode = excluded.scan_mode, filter = "
+            "excluded.filter, registered_at = excluded.registered_at, updated_at = "
+            "excluded.updated_at, files = excluded.files, total_size = excluded.total_size, "
+            "outcome = excluded.outcome, partial = excluded.partial, version = excluded.version");
+    const QString keep =
+        conflict +
+        QStringLiteral(
+            " DO UPDATE SET disk = excluded.disk, uuid = excluded.uuid, "
+            "label = excluded.label, fs_type = excluded.fs_type, capacity = excluded.capacity, "
+            "free = excluded.free, scan_root = excluded.scan_root, scan_mode = excluded.scan_mode, "
+            "filter = excluded.filter, updated_at = excluded.updated_at, outcome = "
+            "excluded.outcome, "
+            "version = excluded.version");
     try {
         Transaction transaction(m_catalog);
         createTable(m_catalog);
@@ -212,7 +235,8 @@ void DiskFactsTable::ended(const QString& disk, const QString& outcome) {
                            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN %1 <> -1 "
                                           "THEN %1 END), 0) FROM %2")
                                .arg(m_catalog.leadingInteger(QStringLiteral("\"FileSize\"")),
-                                    quotedIdentifier(disk)));
+                                    quotedIdentifier(
+                                        m_catalog.isServer() ? m_catalog.storedName(disk) : disk)));
             if (q.step()) {
                 files = q.intValue(0);
                 bytes = q.intValue(1);
@@ -222,9 +246,8 @@ void DiskFactsTable::ended(const QString& disk, const QString& outcome) {
         m_catalog.exec(
             QStringLiteral("UPDATE %1 SET files = ?1, total_size = ?2, outcome = ?3, "
                            "partial = CASE WHEN partial <> 0 OR ?3 <> ?4 THEN 1 ELSE 0 END, "
-                           "updated_at = ?5 "
-                           "WHERE disk = ?6")
-                .arg(quotedName()),
+                           "updated_at = ?5 WHERE %2")
+                .arg(quotedName(), diskIs(m_catalog, QStringLiteral("?6"))),
             {files, bytes, outcome, QString::fromLatin1(DiskFacts::Finished), now(), disk});
         transaction.commit();
     } catch (const DbError&) {
@@ -237,7 +260,9 @@ void DiskFactsTable::forget(const QString& disk) {
         if (!m_catalog.hasTable(QString::fromLatin1(Name)))
             return;
         Transaction transaction(m_catalog);
-        m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(quotedName()), {disk});
+        m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE %2")
+                           .arg(quotedName(), diskIs(m_catalog, QStringLiteral("?1"))),
+                       {disk});
         transaction.commit();
     } catch (const DbError&) {
         // A row left behind is replaced when the name is registered again.

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Catalog;
 class OperationHost;
 
@@ -15,6 +17,12 @@ class TableCreator {
 
 public:
     TableCreator(Catalog& catalog, OperationHost& host) : m_catalog(catalog), m_host(host) {}
+
+    // Which existing table of the name may be replaced: by default any (of
+    // the same kind). A new registration names the one its user agreed to
+    // replace, or none when there was none: a table of that name another
+    // instance has made meanwhile is then kept, and the user told.
+    void setReplaceable(const QString& stored) { m_replaceable = stored; }
 
     [[nodiscard]] bool CreateTable(const QString& HDDName);
     [[nodiscard]] bool CreateFolderTable(int num, const QString& FolderName);
@@ -43,15 +51,24 @@ public:
 
     static constexpr auto FailureMessage =
         QT_TRANSLATE_NOOP("TableCreator", "表の作成に失敗しました．");
+    // The longest table name a server takes, in bytes of UTF-8 (it would
+    // silently cut a longer one).
+    static constexpr int MaxServerNameBytes = 63;
 
 private:
     [[nodiscard]] bool create(const QString& name, const QStringList& lines);
     // Makes room for `name` and runs `statement`, which makes the table.
     [[nodiscard]] bool put(const QString& name, const QString& statement);
+    // A plain identifier the catalogue keeps whole.
+    [[nodiscard]] bool plainName(const QString& name) const;
     // Why a table of another kind keeps `name` from being taken; empty when
     // nothing does. Throws DbError.
     [[nodiscard]] QString conflict(const QString& name);
 
+    // False when another instance is creating a table of that name right now.
+    [[nodiscard]] bool claimName(const QString& name);
+
     Catalog& m_catalog;
     OperationHost& m_host;
+    std::optional<QString> m_replaceable;
 };
