@@ -128,6 +128,9 @@ bool Catalog::connect() {
     m_transactionOwner = 0;
     m_journal = Journal::Rollback;
     sqlite3_busy_handler(m_db, &Catalog::onBusy, this);
+    // Names are quoted in every statement, for either engine: a quoted name
+    // that is no column must fail, not turn into a text as SQLite would let it.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     try {
         if (KeyCollector::registerOn(m_db) != SQLITE_OK)
             throw DbError::fromSqlite(m_db);
