@@ -224,6 +224,8 @@ void TMainForm::RegistHDDSQL() {
             }
         }
     });
+    if (m_regTableReady)
+        m_forms.SetupHDDfrm->setRegisteredTable(name);
     if (!listsRead)
         warning(tr(ListsNotRefreshed) + u'\n' + m_listError);
     // After the end message: the index is built while the window is in use.

@@ -207,9 +207,8 @@ void DiskFactsTable::started(const QString& disk, const VolumeIdentity& volume,
             " DO UPDATE SET disk = excluded.disk, uuid = excluded.uuid, "
             "label = excluded.label, fs_type = excluded.fs_type, capacity = excluded.capacity, "
             "free = excluded.free, scan_root = excluded.scan_root, scan_mode = excluded.scan_mode, "
-            "filter = excluded.filter, updated_at = excluded.updated_at, outcome = "
-            "excluded.outcome, "
-            "version = excluded.version");
+            "filter = excluded.filter, updated_at = excluded.updated_at, "
+            "outcome = excluded.outcome, version = excluded.version");
     try {
         Transaction transaction(m_catalog);
         createTable(m_catalog);

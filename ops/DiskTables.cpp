@@ -34,8 +34,8 @@ DiskTables::DropResult DiskTables::drop(const QString& HDD,
     // Asked before the transaction begins: no lock is held while the box is open.
     if (!m_host.confirm(HDD + tr(ConfirmText)))
         return DropResult::Cancelled;
-    // The name goes into the statement unquoted: anything but a plain
-    // identifier (a table made by another program) is refused.
+    // Only the program's own names: a table another program made under a
+    // name that is no plain identifier is refused.
     if (!isPlainIdentifier(HDD)) {
         m_host.warning(tr(FailureText));
         return DropResult::Failed;

@@ -23,10 +23,11 @@ constexpr int CommitMs = 100;
 // Records between two readings of the clock.
 constexpr int ClockEvery = 16;
 
-const QStringList DiskColumns{QStringLiteral("ID"),        QStringLiteral("HDDName"),
-                              QStringLiteral("DRIVEName"), QStringLiteral("Path"),
-                              QStringLiteral("FileName"),  QStringLiteral("FileSize"),
-                              QStringLiteral("EX")};
+QStringList diskColumns() {
+    return {QStringLiteral("ID"),   QStringLiteral("HDDName"),  QStringLiteral("DRIVEName"),
+            QStringLiteral("Path"), QStringLiteral("FileName"), QStringLiteral("FileSize"),
+            QStringLiteral("EX")};
+}
 
 // A failure that writing again cannot get past.
 bool hopeless(const DbError& e) {
@@ -41,6 +42,7 @@ Registration::Outcome Registration::copyToServer(const QString& table, const QSt
     const QByteArray hdd = HDDName.toUtf8();
     const VolumeResolver volumes;
     RecordFacts facts(volumes);
+    const QStringList columns = diskColumns();
     char id[24];
     const auto add = [&](ServerCopy& copy, int i) {
         facts.load(m_list.utf8At(i));
@@ -59,7 +61,7 @@ Registration::Outcome Registration::copyToServer(const QString& table, const QSt
         while (k < stop && chunk > 0) {
             const int end = std::min(k + chunk, stop);
             try {
-                ServerCopy again(m_catalog, table, DiskColumns);
+                ServerCopy again(m_catalog, table, columns);
                 for (int j = k; j < end; ++j)
                     add(again, j);
                 again.commit();
@@ -73,7 +75,7 @@ Registration::Outcome Registration::copyToServer(const QString& table, const QSt
         return k;
     };
 
-    ServerCopy copy(m_catalog, table, DiskColumns);
+    ServerCopy copy(m_catalog, table, columns);
     EventPump pump(m_host);
     QElapsedTimer sinceCommit;
     sinceCommit.start();

@@ -35,6 +35,12 @@ public:
     // The disk a new registration may replace (stored name), empty when the
     // user saw none: one registered meanwhile elsewhere is then kept.
     [[nodiscard]] QString getReplaceTable() const { return FReplaceTable; }
+    // The disk a new registration from here has just made: 登録 pressed
+    // again replaces it without asking, as it rewrites the same list.
+    void setRegisteredTable(const QString& stored) {
+        FReplaceAgreed = true;
+        FReplaceTable = stored;
+    }
     void setRegistFlag(bool flag) { FRegistFlag = flag; }
     void setCancelFlag(bool flag) { FCancel = flag; }
     [[nodiscard]] bool cancelFlag() const { return FCancel; }
