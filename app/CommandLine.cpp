@@ -69,6 +69,11 @@ const QList<CommandForm>& commands() {
          {QStringLiteral("yes")},
          1,
          QT_TRANSLATE_NOOP("CommandLine", "削除するHDDの名前がありません。")},
+        {"copy",
+         {QStringLiteral("from"), QStringLiteral("to")},
+         {QStringLiteral("yes")},
+         1,
+         QT_TRANSLATE_NOOP("CommandLine", "コピーするHDDの名前がありません。")},
     };
     return forms;
 }
@@ -129,7 +134,8 @@ int CommandLine::run(int argc, char** argv) {
 QString CommandLine::helpText() {
     return tr(
         "使い方:\n"
-        "  Tobrel [--catalogue 場所]   ウィンドウを開きます。\n"
+        "  Tobrel [--catalogue カタログ]\n"
+        "      ウィンドウを開きます。\n"
         "  Tobrel scan --name 名前 (--folder フォルダー | --drive ルート) [--filter '*.*']\n"
         "              [--append] [--yes]\n"
         "      フォルダーかドライブ（マウントされたボリュームのルート）のファイルを調べて、\n"
@@ -144,14 +150,18 @@ QString CommandLine::helpText() {
         "      表をCSV（UTF-8、RFC 4180、改行 CRLF）で出力します。--output がなければ標準出力へ。\n"
         "  Tobrel delete 名前 [--yes]\n"
         "      HDDの表を削除します。\n"
+        "  Tobrel copy 名前 --to カタログ [--from カタログ] [--yes]\n"
+        "      HDDを、記録とディスク情報ごと別のカタログへコピーします（--from がなければ\n"
+        "      --catalogue のカタログから）。コピー先の同じ名前のHDDは --yes で置き換えます。\n"
         "\n"
         "共通のオプション:\n"
-        "  --catalogue 場所   使うカタログ: ファイルのパスか、サーバーのアドレス\n"
-        "                     postgresql://利用者@ホスト:ポート/データベース\n"
-        "                     （パスワードは ~/.pgpass か PGPASSWORD に）。既定はウィンドウの\n"
-        "                     「カタログの場所」で選んだもの、なければ Vinmark.mdb\n"
-        "  --help             この説明\n"
+        "  --catalogue カタログ  使うカタログ（既定はウィンドウの「カタログの場所」で選んだもの、\n"
+        "                        なければ Vinmark.mdb）\n"
+        "  --help                この説明\n"
         "\n"
+        "カタログ: ファイルのパスか、サーバーのアドレス\n"
+        "      postgresql://利用者@ホスト:ポート/データベース（パスワードは ~/.pgpass か\n"
+        "      PGPASSWORD から）。\n"
         "確認: 置き換えや削除の確認は、--yes があれば「はい」、端末からなら問い合わせ、\n"
         "      それ以外は「いいえ」です。Ctrl+C はキャンセルです。\n"
         "終了コード: 0 完了、1 失敗・キャンセル・中止、2 使い方の誤り\n");
@@ -236,14 +246,15 @@ int CommandLine::dispatch(const QStringList& args) {
             return search();
         if (c == QLatin1String("export"))
             return exportTable();
+        if (c == QLatin1String("copy"))
+            return copyDisk();
         return deleteDisk();
     } catch (...) {
         return failed(currentExceptionText());
     }
 }
 
-QString CommandLine::cataloguePath() const {
-    const QString given = m_args.values.value(QStringLiteral("catalogue"));
+QString CommandLine::locationOf(const QString& given) {
     if (PgConnection::isServerAddress(given))
         return given;
     if (!given.isEmpty())
@@ -256,57 +267,66 @@ QString CommandLine::cataloguePath() const {
     return QDir(folder).filePath(QStringLiteral("Vinmark.mdb"));
 }
 
+QString CommandLine::cataloguePath() const {
+    return locationOf(m_args.values.value(QStringLiteral("catalogue")));
+}
+
 bool CommandLine::openCatalogue(bool create) {
-    const QString path = cataloguePath();
+    m_catalog = openAt(cataloguePath(), create, m_lock);
+    return m_catalog != nullptr;
+}
+
+std::unique_ptr<Catalog> CommandLine::openAt(const QString& path, bool create,
+                                             std::unique_ptr<InstanceLock>& lock) {
     if (PgConnection::isServerAddress(path))
         return openServerCatalogue(path);
     // The window's lock: one program at a time writes a catalogue, and the
     // window compacts it on exit.
-    m_lock = std::make_unique<InstanceLock>(path);
-    if (!m_lock->tryLock()) {
-        m_host->say(m_lock->refusalText() +
+    lock = std::make_unique<InstanceLock>(path);
+    if (!lock->tryLock()) {
+        m_host->say(lock->refusalText() +
                     tr("\nウィンドウ（または別のコマンド）を終えてから実行してください。"));
-        return false;
+        return nullptr;
     }
-    if (!m_lock->takeOverText().isEmpty())
-        m_host->say(m_lock->takeOverText());
+    if (!lock->takeOverText().isEmpty())
+        m_host->say(lock->takeOverText());
     const QString file = catalogueFileOf(path);
     if (!create && !QFileInfo::exists(file)) {
         m_host->say(tr("カタログ %1 がありません。").arg(QDir::toNativeSeparators(path)));
-        return false;
+        return nullptr;
     }
-    m_catalog = std::make_unique<Catalog>();
-    switch (m_catalog->open(file)) {
+    auto catalog = std::make_unique<Catalog>();
+    switch (catalog->open(file)) {
     case Catalog::OpenResult::Opened:
     case Catalog::OpenResult::Created:
         break;
     case Catalog::OpenResult::NotADatabase:
-        m_host->say(m_catalog->lastError());
-        return false;
+        m_host->say(catalog->lastError());
+        return nullptr;
     case Catalog::OpenResult::Failed:
         m_host->say(
-            tr("%1 を開けません: %2").arg(QDir::toNativeSeparators(path), m_catalog->lastError()));
-        return false;
+            tr("%1 を開けません: %2").arg(QDir::toNativeSeparators(path), catalog->lastError()));
+        return nullptr;
     }
     // A wait for another program's lock on the file ends with Ctrl+C too.
-    m_catalog->setBusyCallback([this](int) { return !m_host->cancelRequested(); });
+    catalog->setBusyCallback([this](int) { return !m_host->cancelRequested(); });
     try {
         // Triggers left by an index another program dropped would refuse writes.
-        (void)SearchIndex(*m_catalog).repair();
+        (void)SearchIndex(*catalog).repair();
     } catch (const DbError&) {
     }
-    return true;
+    return catalog;
 }
 
-bool CommandLine::openServerCatalogue(const QString& address) {
+std::unique_ptr<Catalog> CommandLine::openServerCatalogue(const QString& address) {
     // Several programs share a server catalogue: no lock of a file here.
-    m_catalog = std::make_unique<Catalog>();
-    if (m_catalog->open(address) != Catalog::OpenResult::Opened) {
-        m_host->say(m_catalog->lastError());
-        return false;
+    auto catalog = std::make_unique<Catalog>();
+    if (catalog->open(address) != Catalog::OpenResult::Opened) {
+        m_host->say(catalog->lastError());
+        return nullptr;
     }
-    m_catalog->setBusyCallback([this](int) { return !m_host->cancelRequested(); });
-    return true;
+    catalog->setBusyCallback([this](int) { return !m_host->cancelRequested(); });
+    return catalog;
 }
 
 bool CommandLine::print(const QByteArray& bytes) {

@@ -11,8 +11,8 @@ class Catalog;
 class InstanceLock;
 class TerminalHost;
 
-// The program without its window: scan, list, search, export and delete on
-// the same catalogue and with the same operations as the window. Exit codes:
+// The program without its window: scan, list, search, export, delete and
+// copy on the same catalogue and with the same operations as the window. Exit codes:
 // 0 done, 1 failed (or cancelled, or refused), 2 bad usage.
 class CommandLine {
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
@@ -52,16 +52,24 @@ private:
     [[nodiscard]] int failed(const QString& text);
 
     // Takes the lock and opens the catalogue; false (told) when it cannot.
-    // Only a scan makes a catalogue that is not there.
+    // Only a scan and a copy make a catalogue that is not there.
     [[nodiscard]] bool openCatalogue(bool create);
-    [[nodiscard]] bool openServerCatalogue(const QString& address);
+    // The same for the catalogue at `path` (a file or a server address), the
+    // file's lock kept in `lock`; null (told) when it cannot be opened.
+    [[nodiscard]] std::unique_ptr<Catalog> openAt(const QString& path, bool create,
+                                                  std::unique_ptr<InstanceLock>& lock);
+    [[nodiscard]] std::unique_ptr<Catalog> openServerCatalogue(const QString& address);
     [[nodiscard]] QString cataloguePath() const;
+    // A catalogue's location as given: a server address as it is, a file
+    // made absolute, and when empty the window's catalogue.
+    [[nodiscard]] static QString locationOf(const QString& given);
 
     [[nodiscard]] int scan();
     [[nodiscard]] int list();
     [[nodiscard]] int search();
     [[nodiscard]] int exportTable();
     [[nodiscard]] int deleteDisk();
+    [[nodiscard]] int copyDisk();
 
     // Standard output; false when it could not be written (a full disk, a closed pipe).
     [[nodiscard]] static bool print(const QByteArray& bytes);
@@ -70,4 +78,7 @@ private:
     std::unique_ptr<TerminalHost> m_host;
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<Catalog> m_catalog;
+    // The second catalogue of a copy, the first one being the source.
+    std::unique_ptr<InstanceLock> m_targetLock;
+    std::unique_ptr<Catalog> m_target;
 };

@@ -121,6 +121,7 @@ int CommandLine::scan() {
         outcome = reg.append(name);
         facts.ended(outcome);
     } else {
+        reg.setReplaceable(check.agreedTable());
         outcome = reg.registNew(name);
         facts.ended(outcome);
         if (outcome == Registration::Outcome::Finished)

@@ -192,9 +192,11 @@ void TMainForm::RegistHDDSQL() {
     }
     bool listsRead = true;
     const ScanChoices choices = registeredChoices();
+    const QString replaceable = m_forms.SetupHDDfrm->getReplaceTable();
     runOperation([&](Catalog& catalog, WorkerHost& host) {
         TableDataset table(catalog);
         Registration reg(catalog, host, *m_detection, table);
+        reg.setReplaceable(replaceable);
         reg.setSelectTab([&host, this] { host.onWindow([this] { SetDockTab(SetupTab); }); });
         RegistrationFacts facts(catalog, name, choices, m_options.deviceLinks, false);
         facts.attach(reg);
@@ -222,6 +224,8 @@ void TMainForm::RegistHDDSQL() {
             }
         }
     });
+    if (m_regTableReady)
+        m_forms.SetupHDDfrm->setRegisteredTable(name);
     if (!listsRead)
         warning(tr(ListsNotRefreshed) + u'\n' + m_listError);
     // After the end message: the index is built while the window is in use.

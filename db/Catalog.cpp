@@ -82,9 +82,7 @@ bool Catalog::connectServer() {
         // A scan of a big table may otherwise begin where another one is
         // reading: rows then come in another order than stored.
         pg->run("SET synchronize_seqscans = off");
-        // A lock another instance holds is waited for as long as on a file.
-        pg->run(
-            QByteArray("SET lock_timeout = " + QByteArray::number(m_busyTimeoutMs)).constData());
+        setServerLockTimeout(*pg);
         m_pg = std::move(pg);
     } catch (const DbError& e) {
         m_lastError = e.text();
@@ -94,6 +92,20 @@ bool Catalog::connectServer() {
     m_transactionOwner = 0;
     m_journal = Journal::Rollback;
     return true;
+}
+
+void Catalog::setBusyTimeout(int ms) {
+    m_busyTimeoutMs = ms;
+    if (m_pg != nullptr)
+        setServerLockTimeout(*m_pg);
+}
+
+void Catalog::setServerLockTimeout(PgConnection& pg) const {
+    // A statement waiting for another instance's lock (a table being copied
+    // into, dropped or renamed) fails after the same time as on a file; 0
+    // would mean no limit at all there.
+    pg.run((QByteArray("SET lock_timeout = ") + QByteArray::number(std::max(m_busyTimeoutMs, 1)))
+               .constData());
 }
 
 bool Catalog::connect() {
@@ -241,9 +253,16 @@ QStringList Catalog::tableNames() {
 }
 
 bool Catalog::hasTable(const QString& name) {
+    return !storedName(name).isEmpty();
+}
+
+QString Catalog::storedName(const QString& name) {
     const QStringList names = tableNames();
-    return std::any_of(names.begin(), names.end(),
-                       [&](const QString& n) { return sameTableName(n, name); });
+    if (names.contains(name))
+        return name;
+    const auto it = std::find_if(names.begin(), names.end(),
+                                 [&](const QString& n) { return sameTableName(n, name); });
+    return it != names.end() ? *it : QString();
 }
 
 QStringList Catalog::columnNames(const QString& table) {

@@ -71,8 +71,8 @@ public:
     [[nodiscard]] Journal journal() const { return m_journal; }
 
     // How long a statement waits for another connection's lock before it
-    // fails; kept across connections.
-    void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
+    // fails; kept across connections. A server is told it too.
+    void setBusyTimeout(int ms);
     [[nodiscard]] int busyTimeout() const { return m_busyTimeoutMs; }
     // A worker passes one that shows the wait and answers its Cancel.
     void setBusyCallback(BusyCallback callback) { m_busyCallback = std::move(callback); }
@@ -81,6 +81,10 @@ public:
     [[nodiscard]] QStringList tableNames();
     // Whether a table of that name exists, ASCII letter case ignored.
     [[nodiscard]] bool hasTable(const QString& name);
+    // The name as stored of the table `name` denotes: the same name, else the
+    // first that differs in ASCII letter case only; empty when there is none.
+    // SQLite finds a table under either; a server only under the stored one.
+    [[nodiscard]] QString storedName(const QString& name);
     // Column names of a table in order; empty when there is no such table.
     [[nodiscard]] QStringList columnNames(const QString& table);
 
@@ -119,6 +123,7 @@ private:
 
     [[nodiscard]] bool connect();
     [[nodiscard]] bool connectServer();
+    void setServerLockTimeout(PgConnection& pg) const;
     void chooseJournal();
     static int onBusy(void* catalog, int attempt);
 

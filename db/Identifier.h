@@ -2,9 +2,11 @@
 
 #include <QString>
 
-// Table names go into statements unquoted, so only plain identifiers are
-// accepted: letters of any script, digits and '_', not starting with a digit,
-// not an SQL keyword, at most MaxTableNameLength characters.
+// Only plain identifiers are accepted as table names: letters of any script,
+// digits and '_', not starting with a digit, not an SQL keyword, at most
+// MaxTableNameLength characters. The rule is the same on both engines: the
+// keywords are the file engine's; every statement quotes the names, so a word
+// only a server reserves (BOTH, ONLY, USER ...) names a disk there as well.
 inline constexpr int MaxTableNameLength = 64;
 
 // Why a name is not a plain identifier; the first fault found, in the order

@@ -121,6 +121,7 @@ PgConnection::PgConnection(const QString& address) : m_display(displayAddress(ad
 void PgConnection::ignoreNotice(void* /*unused*/, const char* /*message*/) {}
 
 PgConnection::~PgConnection() {
+    freeCopyRow();
     PQfinish(m_conn);
 }
 
@@ -131,6 +132,11 @@ void PgConnection::fail(pg_result* result) {
         sqlState = "08006";
     DbError error = DbError::fromPostgres(sqlState, engineText(m_conn, result));
     PQclear(result);
+    // A transaction the server has failed takes no further statement. It is
+    // rolled back at once, as SQLite rolls back after a full disk: every
+    // scope of it then sees it ended, and the connection takes new work.
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        PQclear(PQexec(m_conn, "ROLLBACK"));
     throw error;
 }
 
@@ -197,6 +203,59 @@ qint64 PgConnection::endCopy() {
 
 void PgConnection::abortCopy() noexcept {
     PQputCopyEnd(m_conn, "cancelled");
+    while (PGresult* r = PQgetResult(m_conn))
+        PQclear(r);
+}
+
+void PgConnection::beginCopyOut(const QByteArray& sql) {
+    PGresult* r = PQexec(m_conn, sql.constData());
+    if (r == nullptr || PQresultStatus(r) != PGRES_COPY_OUT)
+        fail(r);
+    PQclear(r);
+    m_copyingOut = true;
+}
+
+void PgConnection::freeCopyRow() noexcept {
+    if (m_copyRow != nullptr)
+        PQfreemem(m_copyRow);
+    m_copyRow = nullptr;
+}
+
+int PgConnection::nextCopyRow(const char** row) {
+    freeCopyRow();
+    *row = nullptr;
+    if (!m_copyingOut)
+        return -1;
+    const int n = PQgetCopyData(m_conn, &m_copyRow, 0);
+    if (n >= 0) {
+        *row = m_copyRow;
+        return n;
+    }
+    // The end, or a failure: the statement's result tells which.
+    m_copyingOut = false;
+    PGresult* failure = nullptr;
+    while (PGresult* r = PQgetResult(m_conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && failure == nullptr)
+            failure = r;
+        else
+            PQclear(r);
+    }
+    if (failure != nullptr || n == -2)
+        fail(failure);
+    return -1;
+}
+
+void PgConnection::abortCopyOut() noexcept {
+    freeCopyRow();
+    if (!m_copyingOut)
+        return;
+    m_copyingOut = false;
+    cancel();
+    char* rest = nullptr;
+    while (PQgetCopyData(m_conn, &rest, 0) >= 0) {
+        PQfreemem(rest);
+        rest = nullptr;
+    }
     while (PGresult* r = PQgetResult(m_conn))
         PQclear(r);
 }

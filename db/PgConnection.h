@@ -63,6 +63,15 @@ public:
     // Abandons a copy under way (its rows are not written).
     void abortCopy() noexcept;
 
+    // The bulk copy out: begin with a COPY ... TO STDOUT statement, then read
+    // the rows in the text format, each with its line feed. Throws DbError.
+    void beginCopyOut(const QByteArray& sql);
+    // The next row, valid until the next call; -1 once all rows were read.
+    [[nodiscard]] int nextCopyRow(const char** row);
+    // Stops a copy out under way: the server is asked to cancel it and what
+    // it still sends is skipped.
+    void abortCopyOut() noexcept;
+
     [[nodiscard]] bool inTransaction() const;
     [[nodiscard]] bool transactionFailed() const;
     [[nodiscard]] bool isBroken() const;
@@ -78,6 +87,10 @@ private:
     [[noreturn]] void fail(pg_result* result);
     static void ignoreNotice(void* unused, const char* message);
 
+    void freeCopyRow() noexcept;
+
     pg_conn* m_conn = nullptr;
     QString m_display;
+    char* m_copyRow = nullptr; // the row nextCopyRow gave last
+    bool m_copyingOut = false;
 };

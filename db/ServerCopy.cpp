@@ -62,6 +62,26 @@ void ServerCopy::add(std::initializer_list<QByteArrayView> values) {
         first = false;
         appendValue(m_buffer, v);
     }
+    endRow();
+}
+
+void ServerCopy::addRow(std::span<const std::optional<QByteArrayView>> values) {
+    if (!m_copying)
+        begin();
+    bool first = true;
+    for (const std::optional<QByteArrayView>& v : values) {
+        if (!first)
+            m_buffer.append('\t');
+        first = false;
+        if (v)
+            appendValue(m_buffer, *v);
+        else
+            m_buffer.append("\\N", 2);
+    }
+    endRow();
+}
+
+void ServerCopy::endRow() {
     m_buffer.append('\n');
     ++m_pending;
     if (m_buffer.size() >= SendBytes)

@@ -7,6 +7,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <span>
 
 class Catalog;
 class Transaction;
@@ -23,6 +25,8 @@ public:
 
     // One row, a value per column. Throws DbError.
     void add(std::initializer_list<QByteArrayView> values);
+    // The same, where a value may be NULL (nullopt).
+    void addRow(std::span<const std::optional<QByteArrayView>> values);
     // Throws DbError; the rows not committed are then gone (see pending()).
     void commit();
     // Rows added since the last commit.
@@ -33,6 +37,7 @@ public:
 private:
     void begin();
     void send();
+    void endRow();
 
     Catalog& m_catalog;
     QByteArray m_statement;

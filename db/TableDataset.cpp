@@ -61,11 +61,13 @@ void TableDataset::setTableName(const QString& name) {
         close();
     if (!sameTableName(name, m_table))
         m_sortColumn.clear(); // a column of another table means nothing here
+    if (name != m_table)
+        m_stored.clear();
     m_table = name;
 }
 
 QString TableDataset::quotedTable() const {
-    return quotedIdentifier(m_table);
+    return quotedIdentifier(m_stored.isEmpty() ? m_table : m_stored);
 }
 
 QString TableDataset::quotedField(int field) const {
@@ -83,17 +85,10 @@ void TableDataset::open() {
             QCoreApplication::translate("TableDataset", "テーブル名 \"%1\" は使えません。")
                 .arg(m_table));
     m_catalog->ensureConnected();
-    // A server keeps names as written; the file engine ignores ASCII case.
-    // Either way the dataset uses the stored spelling.
-    if (m_catalog->isServer()) {
-        for (const QString& stored : m_catalog->tableNames()) {
-            if (stored != m_table && sameTableName(stored, m_table)) {
-                m_table = stored;
-                break;
-            }
-        }
-    }
-    const QStringList fields = m_catalog->columnNames(m_table);
+    // A server finds a table only under its stored letter case.
+    m_stored = m_catalog->isServer() ? m_catalog->storedName(m_table) : m_table;
+    const QStringList fields =
+        m_stored.isEmpty() ? QStringList() : m_catalog->columnNames(m_stored);
     if (fields.isEmpty())
         throw DbError(QCoreApplication::translate("TableDataset", "テーブル %1 が見つかりません。")
                           .arg(m_table));

@@ -186,6 +186,7 @@ private:
 
     Catalog* m_catalog;
     QString m_table;
+    QString m_stored; // the name as the catalogue holds it, once opened
     QStringList m_fields;
     State m_state = State::Inactive;
     bool m_sortById = false;

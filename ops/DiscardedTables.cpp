@@ -1,9 +1,12 @@
 #include "ops/DiscardedTables.h"
 
 #include "db/Catalog.h"
+#include "db/DbError.h"
 #include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/Transaction.h"
+
+#include <QCoreApplication>
 
 #include <sqlite3.h>
 
@@ -36,6 +39,16 @@ QStringList discardedNames(Catalog& catalog) {
 } // namespace
 
 QString DiscardedTables::discard(Catalog& catalog, const QString& table) {
+    // A server renames a view as it renames a table; a view is no table to
+    // replace, as the file catalogue refuses it too.
+    if (catalog.isServer() &&
+        catalog.scalar(QStringLiteral("SELECT c.relkind FROM pg_class c JOIN pg_namespace n ON "
+                                      "n.oid = c.relnamespace WHERE n.nspname = ?1 AND "
+                                      "c.relname = ?2"),
+                       {QString::fromLatin1(Catalog::ServerSchema), table})
+                .toString() != QLatin1String("r"))
+        throw DbError(
+            QCoreApplication::translate("DiscardedTables", "%1 は表ではありません。").arg(table));
     qint64 next = 1;
     for (const QString& name : discardedNames(catalog))
         next = std::max(next, name.mid(int(qstrlen(Prefix))).toLongLong() + 1);

@@ -51,6 +51,36 @@ DiskFacts rowFacts(const SqlStatement& q) {
     return f;
 }
 
+void createTable(Catalog& catalog) {
+    // A server's INTEGER has 32 bits: too few for the bytes of a disk.
+    const bool server = catalog.isServer();
+    catalog.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY "
+                                "%2, uuid TEXT, label TEXT, fs_type TEXT, "
+                                "capacity %3, free %3, scan_root TEXT, scan_mode "
+                                "TEXT, filter TEXT, registered_at TEXT, updated_at TEXT, "
+                                "files %3, total_size %3, outcome TEXT, partial "
+                                "INTEGER NOT NULL DEFAULT 0, version TEXT)")
+                     .arg(DiskFactsTable::quotedName(),
+                          server ? QString() : QStringLiteral("COLLATE NOCASE"),
+                          server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")));
+    // The key above tells letter case apart on a server.
+    if (server)
+        catalog.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 "
+                                    "((lower(disk COLLATE \"C\")))")
+                         .arg(quotedIdentifier(QString::fromLatin1(DiskFactsTable::Name) +
+                                               QStringLiteral(":disk")),
+                              DiskFactsTable::quotedName()));
+}
+
+// The row of a disk: its name compared without ASCII letter case, as the
+// catalogue compares table names (on a server, "C" lower() folds ASCII only).
+QString diskIs(const Catalog& catalog, const QString& parameter) {
+    return catalog.isServer()
+               ? QStringLiteral("lower(disk COLLATE \"C\") = lower(%1 COLLATE \"C\")")
+                     .arg(parameter)
+               : QStringLiteral("disk = ") + parameter;
+}
+
 bool sameLabel(const std::optional<QString>& a, const std::optional<QString>& b) {
     // A label the system did not tell cannot speak against the match.
     return !a || !b || *a == *b;
@@ -110,9 +140,9 @@ std::optional<DiskFacts> DiskFactsTable::read(const QString& disk) const {
     try {
         if (!m_catalog.hasTable(QString::fromLatin1(Name)))
             return std::nullopt;
-        SqlStatement q(
-            m_catalog,
-            QStringLiteral("SELECT %1 FROM %2 WHERE disk = ?1").arg(Columns, quotedName()));
+        SqlStatement q(m_catalog,
+                       QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                           .arg(Columns, quotedName(), diskIs(m_catalog, QStringLiteral("?1"))));
         q.bindText(1, disk);
         if (!q.step())
             return std::nullopt;
@@ -153,6 +183,8 @@ void DiskFactsTable::started(const QString& disk, const VolumeIdentity& volume,
                               append ? QVariant() : QVariant(at), at, QVariant(), QVariant(),
                               QString::fromLatin1(DiskFacts::Running), 0, version};
     const bool server = m_catalog.isServer();
+    const QString conflict = server ? QStringLiteral(" ON CONFLICT ((lower(disk COLLATE \"C\")))")
+                                    : QStringLiteral(" ON CONFLICT(disk)");
     const QString insert =
         QStringLiteral("INSERT %1 INTO %2 (%3) VALUES "
                        "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)")
@@ -160,29 +192,26 @@ void DiskFactsTable::started(const QString& disk, const VolumeIdentity& volume,
                  Columns);
     // A server has no INSERT OR REPLACE: a new registration's facts replace
     // the old line whole.
-    const QString replace = QStringLiteral(
-        " ON CONFLICT(disk) DO UPDATE SET uuid = excluded.uuid, label = excluded.label, "
-        "fs_type = excluded.fs_type, capacity = excluded.capacity, free = excluded.free, "
-        "scan_root = excluded.scan_root, scan_mode = excluded.scan_mode, filter = "
-        "excluded.filter, registered_at = excluded.registered_at, updated_at = "
-        "excluded.updated_at, files = excluded.files, total_size = excluded.total_size, "
-        "outcome = excluded.outcome, partial = excluded.partial, version = excluded.version");
-    const QString keep = QStringLiteral(
-        " ON CONFLICT(disk) DO UPDATE SET disk = excluded.disk, uuid = excluded.uuid, "
-        "label = excluded.label, fs_type = excluded.fs_type, capacity = excluded.capacity, "
-        "free = excluded.free, scan_root = excluded.scan_root, scan_mode = excluded.scan_mode, "
-        "filter = excluded.filter, updated_at = excluded.updated_at, outcome = excluded.outcome, "
-        "version = excluded.version");
+    const QString replace =
+        conflict +
+        QStringLiteral(
+            " DO UPDATE SET uuid = excluded.uuid, label = excluded.label, "
+            "fs_type = excluded.fs_type, capacity = excluded.capacity, free = excluded.free, "
+            "scan_root = excluded.scan_root, scan_mode = excluded.scan_mode, filter = "
+            "excluded.filter, registered_at = excluded.registered_at, updated_at = "
+            "excluded.updated_at, files = excluded.files, total_size = excluded.total_size, "
+            "outcome = excluded.outcome, partial = excluded.partial, version = excluded.version");
+    const QString keep =
+        conflict +
+        QStringLiteral(
+            " DO UPDATE SET disk = excluded.disk, uuid = excluded.uuid, "
+            "label = excluded.label, fs_type = excluded.fs_type, capacity = excluded.capacity, "
+            "free = excluded.free, scan_root = excluded.scan_root, scan_mode = excluded.scan_mode, "
+            "filter = excluded.filter, updated_at = excluded.updated_at, "
+            "outcome = excluded.outcome, version = excluded.version");
     try {
         Transaction transaction(m_catalog);
-        m_catalog.exec(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (disk TEXT PRIMARY KEY "
-                           "%2, uuid TEXT, label TEXT, fs_type TEXT, "
-                           "capacity INTEGER, free INTEGER, scan_root TEXT, scan_mode "
-                           "TEXT, filter TEXT, registered_at TEXT, updated_at TEXT, "
-                           "files INTEGER, total_size INTEGER, outcome TEXT, partial "
-                           "INTEGER NOT NULL DEFAULT 0, version TEXT)")
-                .arg(quotedName(), server ? QString() : QStringLiteral("COLLATE NOCASE")));
+        createTable(m_catalog);
         m_catalog.exec(append ? insert + keep : server ? insert + replace : insert, values);
         transaction.commit();
     } catch (const DbError&) {
@@ -205,7 +234,8 @@ void DiskFactsTable::ended(const QString& disk, const QString& outcome) {
                            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN %1 <> -1 "
                                           "THEN %1 END), 0) FROM %2")
                                .arg(m_catalog.leadingInteger(QStringLiteral("\"FileSize\"")),
-                                    quotedIdentifier(disk)));
+                                    quotedIdentifier(
+                                        m_catalog.isServer() ? m_catalog.storedName(disk) : disk)));
             if (q.step()) {
                 files = q.intValue(0);
                 bytes = q.intValue(1);
@@ -215,9 +245,8 @@ void DiskFactsTable::ended(const QString& disk, const QString& outcome) {
         m_catalog.exec(
             QStringLiteral("UPDATE %1 SET files = ?1, total_size = ?2, outcome = ?3, "
                            "partial = CASE WHEN partial <> 0 OR ?3 <> ?4 THEN 1 ELSE 0 END, "
-                           "updated_at = ?5 "
-                           "WHERE disk = ?6")
-                .arg(quotedName()),
+                           "updated_at = ?5 WHERE %2")
+                .arg(quotedName(), diskIs(m_catalog, QStringLiteral("?6"))),
             {files, bytes, outcome, QString::fromLatin1(DiskFacts::Finished), now(), disk});
         transaction.commit();
     } catch (const DbError&) {
@@ -230,9 +259,44 @@ void DiskFactsTable::forget(const QString& disk) {
         if (!m_catalog.hasTable(QString::fromLatin1(Name)))
             return;
         Transaction transaction(m_catalog);
-        m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(quotedName()), {disk});
+        m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE %2")
+                           .arg(quotedName(), diskIs(m_catalog, QStringLiteral("?1"))),
+                       {disk});
         transaction.commit();
     } catch (const DbError&) {
         // A row left behind is replaced when the name is registered again.
+    }
+}
+
+void DiskFactsTable::store(const DiskFacts& facts) {
+    // A registration always writes these two when it knows them: empty is unknown.
+    const QVariantList values{facts.disk,
+                              facts.uuid,
+                              orNull(facts.label),
+                              facts.fsType,
+                              orNull(facts.capacity),
+                              orNull(facts.free),
+                              facts.scanRoot,
+                              facts.scanMode,
+                              facts.filter,
+                              facts.registeredAt.isEmpty() ? QVariant() : facts.registeredAt,
+                              facts.updatedAt,
+                              orNull(facts.files),
+                              orNull(facts.totalSize),
+                              facts.outcome.isEmpty() ? QVariant() : facts.outcome,
+                              facts.partial ? 1 : 0,
+                              facts.version};
+    try {
+        Transaction transaction(m_catalog);
+        createTable(m_catalog);
+        m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(quotedName()),
+                       {facts.disk});
+        m_catalog.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES "
+                                      "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)")
+                           .arg(quotedName(), Columns),
+                       values);
+        transaction.commit();
+    } catch (const DbError&) {
+        // The disk's records stand without their facts.
     }
 }

@@ -89,6 +89,9 @@ public:
     void ended(const QString& disk, const QString& outcome);
     // The disk is gone.
     void forget(const QString& disk);
+    // The facts as they are, in place of the disk's (a disk copied from
+    // another catalogue keeps what its own catalogue knew of it).
+    void store(const DiskFacts& facts);
 
     [[nodiscard]] static QString quotedName();
     // Root of the scan: the drive, or the folder.

@@ -98,8 +98,17 @@ bool DiskNameCheck::confirmReplace(const QString& existing) {
 
 bool DiskNameCheck::accept(const QString& name, bool append, bool& replaceAgreed) {
     replaceAgreed = false;
+    m_agreed.clear();
     if (const QString why = problem(name); !why.isEmpty()) {
         m_host.warning(why);
+        return false;
+    }
+    if (const qsizetype bytes = name.toUtf8().size();
+        m_catalog.isServer() && bytes > MaxServerNameBytes) {
+        m_host.warning(tr("HDDの名前が長すぎます：%1バイト（サーバーのカタログでは、UTF-8で"
+                          "%2バイトまで。漢字・かなは1文字3バイト）")
+                           .arg(bytes)
+                           .arg(MaxServerNameBytes));
         return false;
     }
     const QString existing = existingTable(name);
@@ -114,5 +123,6 @@ bool DiskNameCheck::accept(const QString& name, bool append, bool& replaceAgreed
     if (!confirmReplace(existing))
         return false;
     replaceAgreed = true;
+    m_agreed = existing;
     return true;
 }

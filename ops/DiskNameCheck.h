@@ -30,6 +30,9 @@ public:
     // then tells whether a new registration may replace a table of that name
     // without asking again (the user agreed, or there was none).
     [[nodiscard]] bool accept(const QString& name, bool append, bool& replaceAgreed);
+    // The stored name of the table accept() found and the user agreed to
+    // replace; empty when there was none (see Registration::setReplaceable).
+    [[nodiscard]] QString agreedTable() const { return m_agreed; }
 
     // The stored name of the table a new registration under `name` would
     // replace; empty when there is none.
@@ -37,10 +40,15 @@ public:
     // Asks whether the disk may be replaced; いいえ is the default.
     [[nodiscard]] bool confirmReplace(const QString& existing);
 
+    // A server cuts table names beyond 63 bytes of UTF-8; a disk's name
+    // leaves room for its folder table's "Folders".
+    static constexpr int MaxServerNameBytes = 63 - 7;
+
     static constexpr auto ReplaceQuestion =
         QT_TRANSLATE_NOOP("DiskNameCheck", "「%1」は既に登録されています。置き換えますか？");
 
 private:
     Catalog& m_catalog;
     OperationHost& m_host;
+    QString m_agreed;
 };

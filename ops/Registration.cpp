@@ -3,7 +3,6 @@
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
-#include "db/ServerCopy.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/Transaction.h"
@@ -321,7 +320,10 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
     m_written = 0;
     m_tableCount = static_cast<int>(m_catalog.tableNames().size());
     // The creation failure has been reported; with no table there is nothing to write.
-    if (!TableCreator(m_catalog, m_host).CreateTable(HDDName))
+    TableCreator creator(m_catalog, m_host);
+    if (m_replaceable)
+        creator.setReplaceable(*m_replaceable);
+    if (!creator.CreateTable(HDDName))
         return Outcome::NotStarted;
     const int total = m_list.count();
     m_table.close();
@@ -333,7 +335,7 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
     startStatus();
     selectTab();
     if (m_catalog.isServer())
-        return copyToServer(HDDName, id);
+        return copyToServer(HDDName, HDDName, id, false);
 
     SqlStatement insert(m_catalog, insertStatement(HDDName));
     sqlite3* db = m_catalog.handle();
@@ -384,51 +386,6 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
     return Outcome::Finished;
 }
 
-Registration::Outcome Registration::copyToServer(const QString& HDDName, qint64 firstId) {
-    const int total = m_list.count();
-    const QByteArray hdd = HDDName.toUtf8();
-    const VolumeResolver volumes;
-    RecordFacts facts(volumes);
-    ServerCopy copy(m_catalog, HDDName,
-                    {QStringLiteral("ID"), QStringLiteral("HDDName"), QStringLiteral("DRIVEName"),
-                     QStringLiteral("Path"), QStringLiteral("FileName"), QStringLiteral("FileSize"),
-                     QStringLiteral("EX")});
-    EventPump pump(m_host);
-    QElapsedTimer sinceCommit;
-    sinceCommit.start();
-    char id[24];
-    for (int i = 0; i < total; ++i) {
-        const bool due = (i % ClockEvery) == 0;
-        const bool cancel = due ? pump.pumpAndCheckCancel() : m_host.cancelRequested();
-        try {
-            if (cancel) {
-                copy.commit();
-                return cancelled();
-            }
-            m_status.progress(i, total);
-            if (due && sinceCommit.elapsed() >= CommitMs) {
-                copy.commit();
-                sinceCommit.restart();
-            }
-            facts.load(m_list.utf8At(i));
-            const auto r = std::to_chars(id, id + sizeof id, firstId + i);
-            copy.add({QByteArrayView(id, r.ptr - id), hdd, facts.drive, facts.path, facts.fileName,
-                      facts.size, facts.ex});
-        } catch (const DbError& e) {
-            const qint64 lost = copy.pending();
-            copy.abandon();
-            return failedAt(lost, e.text());
-        }
-        ++m_written;
-    }
-    try {
-        copy.commit();
-    } catch (const DbError& e) {
-        return failedAt(copy.pending(), e.text());
-    }
-    return Outcome::Finished;
-}
-
 void Registration::completeNew() {
     finished(tr("登録終了。"));
 }
@@ -440,19 +397,28 @@ Registration::Outcome Registration::append(const QString& HDDName) {
     m_table.setTableName(HDDName);
     m_table.open();
     const int total = m_list.count();
+    // A server finds the table under its stored letter case only.
+    const QString stored = m_catalog.isServer() ? m_catalog.storedName(HDDName) : HDDName;
     // After the largest ID, so that a table with a deleted row can still grow.
     const QVariant largest =
-        m_catalog.scalar(QStringLiteral("SELECT MAX(\"ID\") FROM ") + quotedIdentifier(HDDName));
+        m_catalog.scalar(QStringLiteral("SELECT MAX(\"ID\") FROM ") + quotedIdentifier(stored));
     qint64 id = largest.isNull() ? 0 : largest.toLongLong() + 1;
     if (m_started)
         m_started();
     startStatus();
 
     if (m_catalog.isServer()) {
-        const Outcome outcome = copyToServer(HDDName, id);
+        const Outcome outcome = copyToServer(stored, HDDName, id, true);
         m_table.close();
         m_table.setTableName(HDDName);
-        m_table.open();
+        try {
+            m_table.open();
+        } catch (const DbError&) {
+            // A stop has been reported with its count; a server gone away
+            // cannot show the table now.
+            if (outcome == Outcome::Finished)
+                throw;
+        }
         if (outcome == Outcome::Finished)
             finished(tr("追加登録終了。"));
         return outcome;

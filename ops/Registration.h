@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Catalog;
 class DetectionList;
@@ -66,6 +67,10 @@ public:
 
     // Called where the operation selects the set-up window's tab.
     void setSelectTab(std::function<void()> selectTab) { m_selectTab = std::move(selectTab); }
+    // The stored name of the table a new registration may replace: the one
+    // its user agreed to replace, or empty when there was none. Without it,
+    // any table of the name is replaced (see TableCreator::setReplaceable).
+    void setReplaceable(const QString& stored) { m_replaceable = stored; }
     // Called once the disk table is open, before the first record is written.
     void setStarted(std::function<void()> started) { m_started = std::move(started); }
 
@@ -85,8 +90,10 @@ public:
     [[nodiscard]] static QString insertStatement(const QString& HDDName);
 
 private:
-    // The server's path for both: the rows go by the bulk copy protocol.
-    [[nodiscard]] Outcome copyToServer(const QString& HDDName, qint64 firstId);
+    // The server's path for both: the rows go by the bulk copy protocol
+    // (RegistrationCopy.cpp).
+    [[nodiscard]] Outcome copyToServer(const QString& table, const QString& HDDName, qint64 firstId,
+                                       bool showIds);
     void startStatus();
     Outcome cancelled();
     // A write failed; `lost` records counted as written did not stay.
@@ -100,6 +107,7 @@ private:
     TableDataset& m_table;
     std::function<void()> m_selectTab;
     std::function<void()> m_started;
+    std::optional<QString> m_replaceable;
     OperationStatus m_status{m_host};
     int m_tableCount = 0;
     qint64 m_written = 0;

@@ -13,11 +13,11 @@
     </message>
     <message>
         <source>この操作はサーバーのカタログではできません。</source>
-        <translation>This cannot be done on a catalogue on a server.</translation>
+        <translation>This cannot be done on a server catalogue.</translation>
     </message>
     <message>
         <source>この操作はサーバーのカタログでだけできます。</source>
-        <translation>This can only be done on a catalogue on a server.</translation>
+        <translation>This can only be done on a server catalogue.</translation>
     </message>
 </context>
 <context>
@@ -203,8 +203,21 @@ Close the window (or the other command) and try again.</translation>
 </translation>
     </message>
     <message>
+        <source>コピーするHDDの名前がありません。</source>
+        <translation>No name of an HDD to copy given.</translation>
+    </message>
+    <message>
+        <source>--to でコピー先のカタログを指定してください。</source>
+        <translation>Give the catalogue to copy to with --to.</translation>
+    </message>
+    <message>
+        <source>コピー元とコピー先が同じカタログです。</source>
+        <translation>The source and the target are the same catalogue.</translation>
+    </message>
+    <message>
         <source>使い方:
-  Tobrel [--catalogue 場所]   ウィンドウを開きます。
+  Tobrel [--catalogue カタログ]
+      ウィンドウを開きます。
   Tobrel scan --name 名前 (--folder フォルダー | --drive ルート) [--filter &apos;*.*&apos;]
               [--append] [--yes]
       フォルダーかドライブ（マウントされたボリュームのルート）のファイルを調べて、
@@ -219,20 +232,25 @@ Close the window (or the other command) and try again.</translation>
       表をCSV（UTF-8、RFC 4180、改行 CRLF）で出力します。--output がなければ標準出力へ。
   Tobrel delete 名前 [--yes]
       HDDの表を削除します。
+  Tobrel copy 名前 --to カタログ [--from カタログ] [--yes]
+      HDDを、記録とディスク情報ごと別のカタログへコピーします（--from がなければ
+      --catalogue のカタログから）。コピー先の同じ名前のHDDは --yes で置き換えます。
 
 共通のオプション:
-  --catalogue 場所   使うカタログ: ファイルのパスか、サーバーのアドレス
-                     postgresql://利用者@ホスト:ポート/データベース
-                     （パスワードは ~/.pgpass か PGPASSWORD に）。既定はウィンドウの
-                     「カタログの場所」で選んだもの、なければ Vinmark.mdb
-  --help             この説明
+  --catalogue カタログ  使うカタログ（既定はウィンドウの「カタログの場所」で選んだもの、
+                        なければ Vinmark.mdb）
+  --help                この説明
 
+カタログ: ファイルのパスか、サーバーのアドレス
+      postgresql://利用者@ホスト:ポート/データベース（パスワードは ~/.pgpass か
+      PGPASSWORD から）。
 確認: 置き換えや削除の確認は、--yes があれば「はい」、端末からなら問い合わせ、
       それ以外は「いいえ」です。Ctrl+C はキャンセルです。
 終了コード: 0 完了、1 失敗・キャンセル・中止、2 使い方の誤り
 </source>
         <translation>Usage:
-  Tobrel [--catalogue PLACE]  Opens the window.
+  Tobrel [--catalogue CATALOGUE]
+      Opens the window.
   Tobrel scan --name NAME (--folder FOLDER | --drive ROOT) [--filter &apos;*.*&apos;]
               [--append] [--yes]
       Reads the files of a folder or a drive (the root of a mounted volume)
@@ -247,14 +265,18 @@ Close the window (or the other command) and try again.</translation>
       Writes a table as CSV (UTF-8, RFC 4180, CRLF line ends); without --output to standard output.
   Tobrel delete NAME [--yes]
       Deletes an HDD&apos;s table.
+  Tobrel copy NAME --to CATALOGUE [--from CATALOGUE] [--yes]
+      Copies an HDD with its records and disk information to another catalogue (without
+      --from, from the --catalogue one). --yes replaces an HDD of that name there.
 
 Common options:
-  --catalogue PLACE  the catalogue to use: a file&apos;s path or a server&apos;s address
-                     postgresql://user@host:port/database
-                     (the password in ~/.pgpass or PGPASSWORD). Default: the one chosen
-                     in the window&apos;s &quot;Catalogue Location&quot;, else Vinmark.mdb
-  --help             this help
+  --catalogue CATALOGUE  the catalogue to use (default: the one chosen in the window&apos;s
+                         &quot;Catalogue Location&quot;, else Vinmark.mdb)
+  --help                 this help
 
+Catalogue: a file&apos;s path, or a server&apos;s address
+      postgresql://USER@HOST:PORT/DATABASE (the password from ~/.pgpass or
+      PGPASSWORD).
 Confirmation: replacing or deleting is answered &quot;Yes&quot; with --yes, asked when run
       from a terminal, and &quot;No&quot; otherwise. Ctrl+C cancels.
 Exit codes: 0 done, 1 failed, cancelled or refused, 2 wrong usage
@@ -461,7 +483,61 @@ Exit codes: 0 done, 1 failed, cancelled or refused, 2 wrong usage
     </message>
     <message>
         <source>同じ名前の表が既にあります。</source>
-        <translation>A table of the same name already exists.</translation>
+        <translation>A table of that name exists already.</translation>
+    </message>
+</context>
+<context>
+    <name>DiscardedTables</name>
+    <message>
+        <source>%1 は表ではありません。</source>
+        <translation>%1 is not a table.</translation>
+    </message>
+</context>
+<context>
+    <name>DiskCopy</name>
+    <message>
+        <source> コピー中断：... Errusped Time(sec) = </source>
+        <translation> Copy stopped: ... Elapsed time (sec) = </translation>
+    </message>
+    <message>
+        <source>「%1」はHDDの表ではありません。</source>
+        <translation>&quot;%1&quot; is not an HDD&apos;s table.</translation>
+    </message>
+    <message>
+        <source>コピー元とコピー先が同じカタログです。</source>
+        <translation>The source and the target are the same catalogue.</translation>
+    </message>
+    <message>
+        <source>テーブル %1 が見つかりません。</source>
+        <translation>Table %1 not found.</translation>
+    </message>
+    <message>
+        <source>「%1」はサーバーのカタログには長すぎる名前です（UTF-8で%2バイトまで）。</source>
+        <translation>&quot;%1&quot; is too long a name for a server catalogue (at most %2 bytes in UTF-8).</translation>
+    </message>
+    <message>
+        <source>コピー中....</source>
+        <translation>Copying....</translation>
+    </message>
+    <message>
+        <source>コピー中にエラーが発生しました。
+%1
+コピー先のカタログは元のままです。</source>
+        <translation>An error occurred while copying.
+%1
+The target catalogue is as it was.</translation>
+    </message>
+    <message>
+        <source> コピー終了：... Errusped Time(sec) = </source>
+        <translation> Copy finished: ... Elapsed time (sec) = </translation>
+    </message>
+    <message>
+        <source>「%1」をコピーしました（%2件）</source>
+        <translation>&quot;%1&quot; was copied (%2 rows)</translation>
+    </message>
+    <message>
+        <source>HDDのコピーがキャンセルされました</source>
+        <translation>The HDD copy was cancelled</translation>
     </message>
 </context>
 <context>
@@ -650,6 +726,17 @@ Exit codes: 0 done, 1 failed, cancelled or refused, 2 wrong usage
     <message>
         <source>「%1」は既に登録されています。置き換えますか？</source>
         <translation>&quot;%1&quot; is already registered. Replace it?</translation>
+    </message>
+    <message>
+        <source>HDDの名前が長すぎます：%1バイト（サーバーのカタログでは、UTF-8で%2バイトまで。漢字・かなは1文字3バイト）</source>
+        <translation>The HDD name is too long: %1 bytes (on a catalogue on a server, up to %2 bytes in UTF-8; a kanji or kana takes 3 bytes)</translation>
+    </message>
+</context>
+<context>
+    <name>DiskRowSource</name>
+    <message>
+        <source>サーバーから読んだ行の形が正しくありません。</source>
+        <translation>A row read from the server is malformed.</translation>
     </message>
 </context>
 <context>
@@ -849,7 +936,7 @@ A second one cannot start.</translation>
     </message>
     <message>
         <source>カタログのサーバー %1 に接続できません。アドレスとネットワーク、サーバーが動いているかを確かめてください。</source>
-        <translation>Cannot connect to the catalogue&apos;s server %1. Check the address, the network and that the server is running.</translation>
+        <translation>Cannot connect to the catalogue&apos;s server %1. Check the address, the network and whether the server is running.</translation>
     </message>
 </context>
 <context>
@@ -1277,6 +1364,18 @@ This program does not download updates. Get the new version and replace this one
     <message>
         <source>表の作成に失敗しました．</source>
         <translation>Could not create the table.</translation>
+    </message>
+    <message>
+        <source>
+「%1」は今、別の場所（他のパソコンなど）で登録されているところです。作成をやめました。</source>
+        <translation>
+&quot;%1&quot; is being registered elsewhere (on another computer, say) right now. The table was not made.</translation>
+    </message>
+    <message>
+        <source>
+「%1」は、この登録の準備中に別の場所（他のパソコンなど）から登録されました。その記録を残すため、作成をやめました。</source>
+        <translation>
+&quot;%1&quot; was registered elsewhere (on another computer, say) while this registration was being prepared. The table was not made, so that those records stay.</translation>
     </message>
 </context>
 <context>

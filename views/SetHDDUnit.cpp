@@ -250,6 +250,7 @@ void TSetupHDDfrm::OKBtnClick() {
             return;
         }
         FReplaceAgreed = replaceAgreed;
+        FReplaceTable = check.agreedTable();
         FHDDName = HDDEdit->text();
         FDriveName = DriveComboBoxEx1->currentData().toString();
         FFilter = Edit1->text();
@@ -276,13 +277,16 @@ void TSetupHDDfrm::registBtnClick() {
     m_display.guard([&] {
         if (m_display.refuseWhileOtherRuns(this))
             return;
-        // Append was ticked at START and is no longer: the question comes now.
-        if (!getAppendMode() && !FReplaceAgreed) {
+        // Append was ticked at START and is no longer, or the disk has been
+        // registered elsewhere since: the question comes now.
+        if (!getAppendMode()) {
             DiskNameCheck check(m_disks.catalog(), m_display);
             const QString existing = check.existingTable(FHDDName);
-            if (!existing.isEmpty() && !check.confirmReplace(existing))
+            const bool agreed = FReplaceAgreed && existing == FReplaceTable;
+            if (!existing.isEmpty() && !agreed && !check.confirmReplace(existing))
                 return;
             FReplaceAgreed = true;
+            FReplaceTable = existing;
         }
         FCancel = true;
         m_ops.SelectRegHDDMode();

@@ -32,6 +32,15 @@ public:
     [[nodiscard]] QString getFilter() const { return FFilter; }
     [[nodiscard]] int getregistMode() const { return FRegistMode; }
     [[nodiscard]] bool getAppendMode() const;
+    // The disk a new registration may replace (stored name), empty when the
+    // user saw none: one registered meanwhile elsewhere is then kept.
+    [[nodiscard]] QString getReplaceTable() const { return FReplaceTable; }
+    // The disk a new registration from here has just made: 登録 pressed
+    // again replaces it without asking, as it rewrites the same list.
+    void setRegisteredTable(const QString& stored) {
+        FReplaceAgreed = true;
+        FReplaceTable = stored;
+    }
     void setRegistFlag(bool flag) { FRegistFlag = flag; }
     void setCancelFlag(bool flag) { FCancel = flag; }
     [[nodiscard]] bool cancelFlag() const { return FCancel; }
@@ -91,4 +100,5 @@ private:
     // A new registration of the list scanned last may replace a table of
     // its name: the user agreed at START, or there was none.
     bool FReplaceAgreed = false;
+    QString FReplaceTable; // the table agreed to; empty when there was none
 };

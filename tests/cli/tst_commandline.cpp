@@ -1,4 +1,5 @@
 #include "FakeHost.h"
+#include "PgServer.h"
 #include "TempCatalog.h"
 
 #include "db/Catalog.h"
@@ -11,6 +12,7 @@
 #include "ops/RegistrationFacts.h"
 #include "ops/ScanRun.h"
 #include "ops/SearchIndex.h"
+#include "ops/ServerSearchIndex.h"
 #include "scan/FileNameCodec.h"
 #include "scan/FilesProcess.h"
 #include "scan/VolumeIdentity.h"
@@ -21,6 +23,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -124,6 +127,12 @@ QStringList lastingFacts(Catalog& catalog, const QString& disk) {
             f->version};
 }
 
+// A disk's rows in the order the catalogue stores them.
+QList<QVariantList> storedRows(Catalog& catalog, const QString& disk) {
+    return queryRows(
+        catalog, QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(disk, catalog.rowKey()));
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -148,6 +157,7 @@ private Q_SLOTS:
     void searchPrintsPathsThenTotal();
     void deleteRemovesDiskIndexAndFacts();
     void exportEqualsTheCore();
+    void copyToAServerAndBack();
 
 private:
     std::unique_ptr<TempCatalog> m_cat;
@@ -216,6 +226,9 @@ void TestCommandLine::exitCodes_data() {
         << QStringList{QStringLiteral("scan"), QStringLiteral("--name"), QStringLiteral("D"),
                        QStringLiteral("--drive"), QStringLiteral("/no/such/")}
         << 1 << "マウントされたボリュームのルートではありません";
+    QTest::newRow("copy without a target")
+        << QStringList{QStringLiteral("copy"), QStringLiteral("Disk1")} << 2
+        << "--to でコピー先のカタログを指定してください。";
     QTest::newRow("append to an unknown disk")
         << QStringList{QStringLiteral("scan"), QStringLiteral("--name"),
                        QStringLiteral("D"),    QStringLiteral("--folder"),
@@ -462,6 +475,71 @@ void TestCommandLine::exportEqualsTheCore() {
                QStringLiteral("/dev/full"));
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("CSVを書き出せませんでした。")), qPrintable(r.err));
+}
+
+void TestCommandLine::copyToAServerAndBack() {
+    const QString none = m_cat->dir() + QStringLiteral("/none.mdb");
+    Result r = tobrel(
+        QStringList{QStringLiteral("copy"), QStringLiteral("Nope"), QStringLiteral("--to"), none} +
+        cat());
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("テーブル Nope が見つかりません。")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(none)); // no catalogue made for nothing
+    r = tobrel(QStringList{QStringLiteral("copy"), QStringLiteral("Disk1"), QStringLiteral("--to"),
+                           m_cat->file()} +
+               cat());
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("コピー元とコピー先が同じカタログです。")),
+             qPrintable(r.err));
+
+    TOBREL_REQUIRE_PG(server);
+    PgServer::exportPassword();
+    const QString db = QStringLiteral("cli%1").arg(::getpid());
+    QString why;
+    QVERIFY2(server->createDatabase(db, &why), qPrintable(why));
+    const QString url = server->url(db);
+    r = tobrel(QStringList{QStringLiteral("scan"), QStringLiteral("--name"),
+                           QStringLiteral("Disk3"), QStringLiteral("--folder"), m_tree} +
+               cat());
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QList<QVariantList> rows = storedRows(m_cat->catalog(), QStringLiteral("Disk3"));
+
+    // To the server, from the catalogue --catalogue names, the name's letter case as stored.
+    r = tobrel(
+        QStringList{QStringLiteral("copy"), QStringLiteral("disk3"), QStringLiteral("--to"), url} +
+        cat());
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("「Disk3」をコピーしました（%1件）").arg(rows.size())),
+             qPrintable(r.err));
+    Catalog remote;
+    QCOMPARE(remote.open(url), Catalog::OpenResult::Opened);
+    QCOMPARE(storedRows(remote, QStringLiteral("Disk3")), rows);
+    QCOMPARE(lastingFacts(remote, QStringLiteral("Disk3")),
+             lastingFacts(m_cat->catalog(), QStringLiteral("Disk3")));
+    QVERIFY(ServerSearchIndex::exists(remote, QStringLiteral("Disk3")));
+
+    // Once more: the disk is there, and without --yes nobody agreed to replace it.
+    r = tobrel(
+        QStringList{QStringLiteral("copy"), QStringLiteral("Disk3"), QStringLiteral("--to"), url} +
+        cat());
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("「Disk3」は既に登録されています。置き換えますか？")),
+             qPrintable(r.err));
+
+    // Back into a new local catalogue: the Shift_JIS name keeps its bytes.
+    const QString back = m_cat->dir() + QStringLiteral("/back.mdb");
+    r = tobrel({QStringLiteral("copy"), QStringLiteral("Disk3"), QStringLiteral("--from"), url,
+                QStringLiteral("--to"), back});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    Catalog local;
+    QCOMPARE(local.open(back), Catalog::OpenResult::Opened);
+    const QList<QVariantList> copied = storedRows(local, QStringLiteral("Disk3"));
+    QCOMPARE(copied, rows);
+    const QByteArray legacy = QFile::encodeName(m_tree) + "/a/" + ShiftJisName;
+    QVERIFY(std::any_of(copied.begin(), copied.end(), [&](const QVariantList& row) {
+        return encodeFileName(row.at(3).toString()) == legacy;
+    }));
+    QCOMPARE(SearchIndex(local).state(QStringLiteral("Disk3")), SearchIndex::State::Ready);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

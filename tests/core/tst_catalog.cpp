@@ -11,6 +11,7 @@
 #include "db/Transaction.h"
 #include "db/mbd.h"
 #include "ops/DiscardedTables.h"
+#include "ops/DiskTables.h"
 #include "ops/SearchIndex.h"
 #include "ops/TableCreator.h"
 
@@ -26,6 +27,7 @@
 class TestCatalog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void missingFileIsCreatedEmpty();
     void foreignFileIsLeftUntouched_data();
     void foreignFileIsLeftUntouched();
@@ -66,9 +68,16 @@ private Q_SLOTS:
     void compactionTakesWhatOnlyTheLogHolds();
     void compactionRefusedWhileTheCatalogueIsOpen();
     void modelSurvivesAnUnreadableDataset();
+    void actingOnADiskDroppedElsewhere_data();
+    void actingOnADiskDroppedElsewhere();
 };
 
+void TestCatalog::initTestCase() {
+    TOBREL_TEST_ENGINE_READY();
+}
+
 void TestCatalog::missingFileIsCreatedEmpty() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QTemporaryDir dir;
     Catalog c;
     const QString path = dir.filePath(QStringLiteral("Vinmark.mdb"));
@@ -89,6 +98,7 @@ void TestCatalog::foreignFileIsLeftUntouched_data() {
 }
 
 void TestCatalog::foreignFileIsLeftUntouched() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Vinmark.mdb"));
@@ -107,7 +117,7 @@ void TestCatalog::foreignFileIsLeftUntouched() {
 void TestCatalog::tableNamesIgnoreLetterCase() {
     TempCatalog t;
     for (const char* n : {"beta", "Alpha", "gamma", "Delta"})
-        t.catalog().exec(QStringLiteral("CREATE TABLE %1 (x)").arg(QLatin1String(n)));
+        t.catalog().exec(QStringLiteral("CREATE TABLE \"%1\" (x VARCHAR)").arg(QLatin1String(n)));
     QCOMPARE(t.catalog().tableNames(), (QStringList{"Alpha", "beta", "Delta", "gamma"}));
     QVERIFY(t.catalog().hasTable(QStringLiteral("ALPHA")));
     QVERIFY(!t.catalog().hasTable(QStringLiteral("Alph")));
@@ -133,9 +143,9 @@ void TestCatalog::creatorsMakeTheirColumns() {
     QCOMPARE(t.catalog().columnNames(QStringLiteral("DModel")),
              (QStringList{"ID", "HDDName", "ModelName"}));
     // ID is the primary key: a duplicate is refused.
-    t.catalog().exec(QStringLiteral("INSERT INTO DModel VALUES ('0','D','QX-1')"));
+    t.catalog().exec(QStringLiteral("INSERT INTO \"DModel\" VALUES ('0','D','QX-1')"));
     QVERIFY_THROWS_EXCEPTION(
-        DbError, t.catalog().exec(QStringLiteral("INSERT INTO DModel VALUES (0,'D','x')")));
+        DbError, t.catalog().exec(QStringLiteral("INSERT INTO \"DModel\" VALUES (0,'D','x')")));
     QVERIFY(host.warnings.isEmpty());
     // A negative count names a column with a minus sign: refused by the engine.
     QVERIFY(!tc.CreateFolderTable(-1, QStringLiteral("GFolders")));
@@ -162,30 +172,38 @@ void TestCatalog::createReplacesTableOfAnyLetterCase() {
     TableCreator tc(t.catalog(), host);
     QVERIFY(tc.CreateTable(QStringLiteral("Photos")));
     QVERIFY(!t.catalog().inTransaction());
-    QCOMPARE(t.catalog().scalar(QStringLiteral("SELECT count(*) FROM Photos")).toInt(), 0);
-    // The old table and its index are renamed aside, out of every list, until dropped.
+    QCOMPARE(t.catalog().scalar(QStringLiteral("SELECT count(*) FROM \"Photos\"")).toInt(), 0);
+    // The old table and its index are renamed aside, out of every list, until
+    // dropped; a server's index goes with its table.
+    const bool server = t.catalog().isServer();
     const QStringList aside = DiscardedTables::names(t.catalog());
-    QCOMPARE(aside.size(), 2);
+    QCOMPARE(aside.size(), server ? 1 : 2);
     QStringList plain;
     for (const QString& name : t.catalog().tableNames())
         if (isPlainIdentifier(name))
             plain.append(name);
     QCOMPARE(plain, QStringList{QStringLiteral("Photos")});
     QCOMPARE(SearchIndex(t.catalog()).state(QStringLiteral("Photos")), SearchIndex::State::Missing);
-    // In slices, each asked for: a slice of rows, the slice that finds none,
-    // then the drop, for each table; a refusal leaves the rest.
-    int asked = 0;
-    QCOMPARE(DiscardedTables::dropAll(t.catalog(), [&] { return ++asked < 4; }), 1);
-    QCOMPARE(DiscardedTables::names(t.catalog()).size(), 1);
-    QCOMPARE(DiscardedTables::dropAll(t.catalog(), [] { return true; }), 1);
+    if (server) {
+        // A server drops a table at once, whatever its size.
+        QCOMPARE(DiscardedTables::dropAll(t.catalog(), [] { return true; }), 1);
+    } else {
+        // In slices, each asked for: a slice of rows, the slice that finds none,
+        // then the drop, for each table; a refusal leaves the rest.
+        int asked = 0;
+        QCOMPARE(DiscardedTables::dropAll(t.catalog(), [&] { return ++asked < 4; }), 1);
+        QCOMPARE(DiscardedTables::names(t.catalog()).size(), 1);
+        QCOMPARE(DiscardedTables::dropAll(t.catalog(), [] { return true; }), 1);
+        QCOMPARE(t.catalog()
+                     .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
+                                            "'tobrel:discard%' OR name LIKE 'tobrel_fts%'"))
+                     .toInt(),
+                 0);
+    }
     QVERIFY(DiscardedTables::names(t.catalog()).isEmpty());
-    QCOMPARE(t.catalog()
-                 .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
-                                        "'tobrel:discard%' OR name LIKE 'tobrel_fts%'"))
-                 .toInt(),
-             0);
     // The new table takes records and an index of its own.
-    t.catalog().exec(QStringLiteral("INSERT INTO Photos (ID, Path) VALUES (0, '/c.jpg')"));
+    t.catalog().exec(
+        QStringLiteral("INSERT INTO \"Photos\" (\"ID\", \"Path\") VALUES (0, '/c.jpg')"));
     QVERIFY(SearchIndex(t.catalog()).build(QStringLiteral("Photos"), stop));
 }
 
@@ -195,12 +213,12 @@ void TestCatalog::createFailureLeavesNothing() {
     TableCreator tc(t.catalog(), host);
     t.createDisk(QStringLiteral("Keep"), {QStringLiteral("/k")});
     // A view of that name makes the drop (a table statement) fail inside the transaction.
-    t.catalog().exec(QStringLiteral("CREATE VIEW Clash AS SELECT 1"));
+    t.catalog().exec(QStringLiteral("CREATE VIEW \"Clash\" AS SELECT 1"));
     QVERIFY(!tc.CreateTable(QStringLiteral("Clash")));
     QCOMPARE(host.warnings, QStringList{QString::fromUtf8(TableCreator::FailureMessage)});
     QVERIFY(!t.catalog().inTransaction());
     QCOMPARE(t.catalog().tableNames(), (QStringList{"Clash", "Keep"}));
-    QCOMPARE(t.catalog().scalar(QStringLiteral("SELECT count(*) FROM Keep")).toInt(), 1);
+    QCOMPARE(t.catalog().scalar(QStringLiteral("SELECT count(*) FROM \"Keep\"")).toInt(), 1);
 }
 
 // The catalogue takes names that differ in letter case for one; a table of
@@ -232,8 +250,8 @@ void TestCatalog::createNeverDropsAnotherKind() {
     TempCatalog t;
     FakeHost host;
     TableCreator tc(t.catalog(), host);
-    const QString query =
-        QStringLiteral("SELECT * FROM ") + existing + QStringLiteral(" ORDER BY ID");
+    const QString query = QStringLiteral("SELECT * FROM ") + quotedIdentifier(existing) +
+                          QStringLiteral(" ORDER BY \"ID\"");
     if (existingIsDisk) {
         QStringList paths;
         for (int i = 0; i < 301; ++i)
@@ -241,7 +259,7 @@ void TestCatalog::createNeverDropsAnotherKind() {
         t.createDisk(existing, paths);
     } else {
         QVERIFY(tc.CreateModelTable(existing));
-        t.catalog().exec(QStringLiteral("INSERT INTO HostModel VALUES (0, 'Host', 'QX-1')"));
+        t.catalog().exec(QStringLiteral("INSERT INTO \"HostModel\" VALUES (0, 'Host', 'QX-1')"));
     }
     const QList<QVariantList> before = t.rows(query);
     bool created = true;
@@ -424,10 +442,12 @@ void TestCatalog::keysFoundOnAnotherConnectionShowTheSameRows() {
     QFETCH(bool, descending);
     QFETCH(QStringList, expected);
     TempCatalog t;
-    t.catalog().exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
+    t.catalog().exec(
+        TableCreator::createStatementFor(t.catalog(), "D", TableCreator::diskColumnLines()));
     const QList<std::pair<int, QString>> rows{{3, "/c"}, {0, "/a1"}, {2, "/b"}, {1, "/a2"}};
     for (const auto& [id, path] : rows)
-        t.catalog().exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (?, ?)"), {id, path});
+        t.catalog().exec(QStringLiteral("INSERT INTO \"D\" (\"ID\", \"Path\") VALUES (?, ?)"),
+                         {id, path});
     const auto paths = [](TableDataset& d) {
         QStringList got;
         for (d.first(); !d.eof(); d.next())
@@ -464,9 +484,10 @@ void TestCatalog::keysFoundOnAnotherConnectionShowTheSameRows() {
 
 void TestCatalog::sortNavigationAndFields() {
     TempCatalog t;
-    t.catalog().exec(TableCreator::createStatement("D", TableCreator::diskColumnLines()));
+    t.catalog().exec(
+        TableCreator::createStatementFor(t.catalog(), "D", TableCreator::diskColumnLines()));
     for (int id : {2, 0, 1})
-        t.catalog().exec(QStringLiteral("INSERT INTO D (ID, Path) VALUES (?, ?)"),
+        t.catalog().exec(QStringLiteral("INSERT INTO \"D\" (\"ID\", \"Path\") VALUES (?, ?)"),
                          {id, QStringLiteral("/p%1").arg(id)});
     TableDataset d(t.catalog());
     d.setTableName(QStringLiteral("D"));
@@ -509,9 +530,11 @@ void TestCatalog::appendAndPost() {
     d.edit();
     d.setFieldValue(QStringLiteral("FileSize"), QStringLiteral("7"));
     d.post();
-    QCOMPARE(
-        t.rows(QStringLiteral("SELECT FileSize FROM D WHERE ID = 2")).value(0).value(0).toString(),
-        QStringLiteral("7"));
+    QCOMPARE(t.rows(QStringLiteral("SELECT \"FileSize\" FROM \"D\" WHERE \"ID\" = 2"))
+                 .value(0)
+                 .value(0)
+                 .toString(),
+             QStringLiteral("7"));
     d.first();
     d.deleteCurrent();
     QCOMPARE(d.recordCount(), 2);
@@ -551,12 +574,11 @@ void TestCatalog::editPostsToItsOwnRecord() {
         d.setFiltered(true);
     }
     d.post();
-    QCOMPARE(
-        t.catalog()
-            .scalar(QStringLiteral(
-                "SELECT group_concat(FileSize, ',') FROM (SELECT FileSize FROM D ORDER BY ID)"))
-            .toString(),
-        QStringLiteral("1,1,999"));
+    QStringList sizes;
+    for (const QVariantList& row :
+         t.rows(QStringLiteral("SELECT \"FileSize\" FROM \"D\" ORDER BY \"ID\"")))
+        sizes.append(row.at(0).toString());
+    QCOMPARE(sizes, (QStringList{"1", "1", "999"}));
 }
 
 void TestCatalog::disconnectClosesAndReconnects() {
@@ -567,7 +589,7 @@ void TestCatalog::disconnectClosesAndReconnects() {
     d.open();
     {
         Transaction transaction(t.catalog());
-        t.catalog().exec(QStringLiteral("DELETE FROM D"));
+        t.catalog().exec(QStringLiteral("DELETE FROM \"D\""));
         t.catalog().disconnect();
         QVERIFY(!d.isOpen());
         d.open(); // connects again by itself
@@ -584,7 +606,7 @@ void TestCatalog::keysReadWhileAnotherQueryRuns() {
     TableDataset d(t.catalog());
     d.setTableName(QStringLiteral("D"));
     d.open();
-    SqlStatement running(t.catalog().handle(), QStringLiteral("SELECT Path FROM D"));
+    SqlStatement running(t.catalog(), QStringLiteral("SELECT \"Path\" FROM \"D\""));
     QVERIFY(running.step());
     d.refresh();
     QCOMPARE(d.recordCount(), 3);
@@ -595,6 +617,7 @@ void TestCatalog::keysReadWhileAnotherQueryRuns() {
 }
 
 void TestCatalog::compactionKeepsEverything() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("Vinmark.mdb"));
     const QString temp = dir.filePath(QStringLiteral("temp.mdb"));
@@ -624,6 +647,7 @@ void TestCatalog::compactionKeepsEverything() {
 }
 
 void TestCatalog::compactionFailureLeavesCatalogue() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("Vinmark.mdb"));
     QFile f(db);
@@ -651,6 +675,7 @@ void TestCatalog::compactionKeepsPermissions_data() {
 }
 
 void TestCatalog::compactionKeepsPermissions() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(int, mode);
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("Vinmark.mdb"));
@@ -681,6 +706,7 @@ void TestCatalog::compactionThroughALinkKeepsTheLink_data() {
 }
 
 void TestCatalog::compactionThroughALinkKeepsTheLink() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(bool, relative);
     QFETCH(bool, dangling);
     QTemporaryDir root;
@@ -752,6 +778,7 @@ void TestCatalog::engineFailuresReadInJapanese_data() {
 }
 
 void TestCatalog::engineFailuresReadInJapanese() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(QString, cause);
     QFETCH(QString, head);
     QFETCH(QString, engine);
@@ -792,6 +819,7 @@ void TestCatalog::engineFailuresReadInJapanese() {
 // On a local disk the catalogue keeps a write-ahead log: a reader on another
 // connection is not kept waiting by a write in progress, and sees it once committed.
 void TestCatalog::localCatalogueKeepsALog() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     TempCatalog t;
     t.createDisk(QStringLiteral("D"), {"/a"});
     QCOMPARE(t.catalog().journal(), Catalog::Journal::WriteAheadLog);
@@ -838,6 +866,7 @@ void TestCatalog::networkFileSystems() {
 // back (a crash): the compacted copy holds them, and no log is left beside
 // it to be applied to a file it does not belong to.
 void TestCatalog::compactionTakesWhatOnlyTheLogHolds() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("Vinmark.mdb"));
     {
@@ -866,6 +895,7 @@ void TestCatalog::compactionTakesWhatOnlyTheLogHolds() {
 // Another connection still open would go on with the log under the old
 // file's name: the compaction is refused and the catalogue stays as it is.
 void TestCatalog::compactionRefusedWhileTheCatalogueIsOpen() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     TempCatalog t;
     t.createDisk(QStringLiteral("D"), {"/a", "/b"});
     QVERIFY_THROWS_EXCEPTION(DbError,
@@ -903,13 +933,106 @@ void TestCatalog::modelSurvivesAnUnreadableDataset() {
     d.post();
     Catalog other;
     QCOMPARE(other.open(t.file()), Catalog::OpenResult::Opened);
-    other.exec(QStringLiteral("DROP TABLE D"));
+    other.exec(QStringLiteral("DROP TABLE \"D\""));
     Q_EMIT d.reset();
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.columnCount(), 0);
     QCOMPARE(failed.size(), 1);
-    QVERIFY2(failed.first().first().toString().contains(QStringLiteral("no such table")),
+    QVERIFY2(failed.first().first().toString().startsWith(QStringLiteral("表が見つかりません。")),
              qPrintable(failed.first().first().toString()));
+}
+
+// Another instance deletes the disk this one shows: whatever the user does
+// next on it ends in the catalogue's message for a missing table, and the
+// dataset and the connection stay usable.
+void TestCatalog::actingOnADiskDroppedElsewhere_data() {
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QString>("told"); // the start of the error, or of the message shown
+    const QString gone = QStringLiteral("表が見つかりません。");
+    const QString notFound = QStringLiteral("テーブル D が見つかりません。");
+    const QString notListed = QStringLiteral("D は、テーブルリストにありません。");
+    QTest::newRow("read a row") << "read" << gone;
+    QTest::newRow("refresh") << "refresh" << gone;
+    QTest::newRow("search") << "filter" << gone;
+    QTest::newRow("sort by a column") << "sort" << gone;
+    QTest::newRow("post a new record") << "append" << gone;
+    QTest::newRow("post an edit") << "edit" << gone;
+    QTest::newRow("delete a record") << "delete" << gone;
+    QTest::newRow("open it again") << "reopen" << notFound;
+    QTest::newRow("delete the disk") << "drop" << notListed;
+    QTest::newRow("deleted while the box is open") << "drop while asked" << notListed;
+}
+
+void TestCatalog::actingOnADiskDroppedElsewhere() {
+    QFETCH(QString, act);
+    QFETCH(QString, told);
+    TempCatalog t;
+    QStringList paths;
+    for (int i = 0; i < 300; ++i)
+        paths.append(QStringLiteral("/d/f%1").arg(i));
+    t.createDisk(QStringLiteral("D"), paths);
+    TableDataset d(t.catalog());
+    d.setTableName(QStringLiteral("D"));
+    d.setSortById(true);
+    d.open();
+    QCOMPARE(d.fieldText(QStringLiteral("Path")), QStringLiteral("/d/f0"));
+    Catalog other;
+    QCOMPARE(other.open(t.file()), Catalog::OpenResult::Opened);
+    const auto dropElsewhere = [&other] { other.exec(QStringLiteral("DROP TABLE \"D\"")); };
+
+    class AskingHost : public FakeHost {
+    public:
+        bool confirm(const QString& text) override {
+            if (whileAsked)
+                whileAsked();
+            return FakeHost::confirm(text);
+        }
+        std::function<void()> whileAsked;
+    } host;
+    if (act == QLatin1String("drop while asked"))
+        host.whileAsked = dropElsewhere;
+    else
+        dropElsewhere();
+
+    QString error;
+    try {
+        if (act == QLatin1String("read")) {
+            d.setCurrentRow(200);
+            (void)d.fieldText(QStringLiteral("Path"));
+        } else if (act == QLatin1String("refresh")) {
+            d.refresh();
+        } else if (act == QLatin1String("filter")) {
+            d.setFilter(QStringLiteral("path"), QStringLiteral("*f1*"));
+            d.setFiltered(true);
+        } else if (act == QLatin1String("sort")) {
+            d.setSort(QStringLiteral("Path"), true);
+        } else if (act == QLatin1String("append")) {
+            d.append();
+            d.setFieldValue(QStringLiteral("ID"), 300);
+            d.post();
+        } else if (act == QLatin1String("edit")) {
+            d.setFieldValue(QStringLiteral("FileSize"), QStringLiteral("7"));
+            d.post();
+        } else if (act == QLatin1String("delete")) {
+            d.deleteCurrent();
+        } else if (act == QLatin1String("reopen")) {
+            d.close();
+            d.open();
+        } else {
+            QCOMPARE(DiskTables(t.catalog(), host).drop(QStringLiteral("D")),
+                     DiskTables::DropResult::Missing);
+            QVERIFY(host.warnings.isEmpty());
+            QCOMPARE(host.messages, QStringList{told});
+        }
+    } catch (const DbError& e) {
+        error = e.text();
+    }
+    if (!act.startsWith(QLatin1String("drop")))
+        QVERIFY2(error.startsWith(told), qPrintable(error));
+    QVERIFY(d.state() != TableDataset::State::Edit && d.state() != TableDataset::State::Insert);
+    QVERIFY(!t.catalog().inTransaction());
+    t.createDisk(QStringLiteral("E"), {QStringLiteral("/e")});
+    QCOMPARE(t.catalog().tableNames(), QStringList{QStringLiteral("E")});
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)

@@ -37,12 +37,17 @@ DiskFacts recorded(const QString& uuid, const std::optional<QString>& label) {
 class TestDiskFacts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void findsTheDiskVolume_data();
     void findsTheDiskVolume();
     void registrationsKeepTheFactsInStep();
     void catalogueWithoutOrWithDamagedFactsTable();
     void loopImageIsIdentifiedByItsUdevLinks();
 };
+
+void TestDiskFacts::initTestCase() {
+    TOBREL_TEST_ENGINE_READY();
+}
 
 void TestDiskFacts::findsTheDiskVolume_data() {
     QTest::addColumn<DiskFacts>("facts");
@@ -99,7 +104,7 @@ void TestDiskFacts::findsTheDiskVolume() {
 void TestDiskFacts::registrationsKeepTheFactsInStep() {
     TempCatalog t;
     t.createDisk(QStringLiteral("Photos"), {"/m/a.jpg", "/m/b.jpg", "/m/c.jpg"});
-    t.catalog().exec(QStringLiteral("UPDATE Photos SET FileSize = '-1' WHERE ID = 2"));
+    t.catalog().exec(QStringLiteral("UPDATE \"Photos\" SET \"FileSize\" = '-1' WHERE \"ID\" = 2"));
     DiskFactsTable table(t.catalog());
     VolumeIdentity v;
     v.uuid = Uuid;
@@ -173,7 +178,7 @@ void TestDiskFacts::catalogueWithoutOrWithDamagedFactsTable() {
     QVERIFY(!table.read(QStringLiteral("Old")));
     QVERIFY(table.partialDisks().isEmpty());
     QVERIFY(!t.catalog().inTransaction());
-    QCOMPARE(t.rows(QStringLiteral("SELECT COUNT(*) FROM Old")).at(0).at(0).toInt(), 1);
+    QCOMPARE(t.rows(QStringLiteral("SELECT COUNT(*) FROM \"Old\"")).at(0).at(0).toInt(), 1);
 }
 
 void TestDiskFacts::loopImageIsIdentifiedByItsUdevLinks() {

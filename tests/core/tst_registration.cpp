@@ -2,10 +2,13 @@
 #include "TempCatalog.h"
 
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/TableDataset.h"
 #include "db/Transaction.h"
 #include "ops/DetectionList.h"
+#include "ops/DiskTables.h"
 #include "ops/Registration.h"
+#include "ops/TableCreator.h"
 #include "scan/FileNameCodec.h"
 #include "scan/FolderUnit.h"
 #include "scan/Volumes.h"
@@ -39,6 +42,24 @@ private:
     Catalog& m_catalog;
 };
 
+// Records of `table` for which `condition` (on NEW) holds are refused with
+// `message`, by a trigger of either engine.
+void refuseRecords(Catalog& c, const QString& table, const QString& condition,
+                   const QString& message) {
+    if (!c.isServer()) {
+        c.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN %2 "
+                              "BEGIN SELECT RAISE(ABORT, '%3'); END")
+                   .arg(quotedIdentifier(table), condition, message));
+        return;
+    }
+    c.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                          "BEGIN IF %1 THEN RAISE EXCEPTION '%2'; END IF; RETURN NEW; END $$")
+               .arg(condition, message));
+    c.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW "
+                          "EXECUTE FUNCTION refuse()")
+               .arg(quotedIdentifier(table)));
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -51,6 +72,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 class TestRegistration : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void newRegistrationWritesSevenValues();
@@ -75,6 +97,10 @@ private Q_SLOTS:
     void appendToMissingTableThrows();
     void appendToALockedCatalogueIsAFailedWrite();
     void appendIgnoresASwitchOfTheBrowsersTable();
+    void sameNewDiskFromTwoInstances_data();
+    void sameNewDiskFromTwoInstances();
+    void keywordsOfOneEngine_data();
+    void keywordsOfOneEngine();
 
 private:
     std::unique_ptr<TempCatalog> m_tc;
@@ -86,7 +112,17 @@ private:
     Registration reg() { return Registration(m_tc->catalog(), *m_host, *m_list, *m_table); }
     QString file(const QString& rel) const { return m_files->filePath(rel); }
     int rowCount(const QString& table) {
-        return m_tc->catalog().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+        return m_tc->catalog()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + quotedIdentifier(table))
+            .toInt();
+    }
+    // The type a column's value is stored as: "integer", "text" ... ("null").
+    QString storedType(const QString& column) const {
+        return TestEngine::onServer()
+                   ? QStringLiteral("CASE WHEN %1 IS NULL THEN 'null' WHEN pg_typeof(%1) = "
+                                    "'integer'::regtype THEN 'integer' ELSE 'text' END")
+                         .arg(column)
+                   : QStringLiteral("typeof(%1)").arg(column);
     }
     // Paths that need not exist, many enough for the loop to pump events.
     void fillMissing(int n) {
@@ -94,6 +130,10 @@ private:
             m_list->append(file(QStringLiteral("gone/f%1.txt").arg(i)));
     }
 };
+
+void TestRegistration::initTestCase() {
+    TOBREL_TEST_ENGINE_READY();
+}
 
 void TestRegistration::init() {
     m_tc = std::make_unique<TempCatalog>();
@@ -127,9 +167,10 @@ void TestRegistration::newRegistrationWritesSevenValues() {
     r.completeNew();
 
     const QString root = volumeRootOf(file(QStringLiteral("noext")));
-    const auto rows = m_tc->rows(
-        QStringLiteral("SELECT ID,HDDName,DRIVEName,Path,FileName,FileSize,EX,typeof(ID) FROM "
-                       "Backup01 ORDER BY ID"));
+    const auto rows =
+        m_tc->rows(QStringLiteral("SELECT \"ID\",\"HDDName\",\"DRIVEName\",\"Path\",\"FileName\","
+                                  "\"FileSize\",\"EX\",%1 FROM \"Backup01\" ORDER BY \"ID\"")
+                       .arg(storedType(QStringLiteral("\"ID\""))));
     QCOMPARE(rows.size(), 5);
     const QStringList names{QStringLiteral("x.txt"), QStringLiteral("旅行.tar.gz"),
                             QStringLiteral("noext"), QStringLiteral(".profile"),
@@ -182,7 +223,8 @@ void TestRegistration::extensionIsStoredAsText() {
         QCOMPARE(r.registNew(QStringLiteral("Disk")), Registration::Outcome::Finished);
     }
     const auto rows =
-        m_tc->rows(QStringLiteral("SELECT FileName, EX, typeof(EX) FROM Disk ORDER BY ID"));
+        m_tc->rows(QStringLiteral("SELECT \"FileName\", \"EX\", %1 FROM \"Disk\" ORDER BY \"ID\"")
+                       .arg(storedType(QStringLiteral("\"EX\""))));
     QCOMPARE(rows.size(), 4);
     const QStringList exts{QString(), QStringLiteral(".profile"), QStringLiteral(".gz"), QString()};
     for (int i = 0; i < 4; ++i) {
@@ -190,8 +232,10 @@ void TestRegistration::extensionIsStoredAsText() {
         QCOMPARE(rows.at(i).at(1).toString(), exts.at(i));
         QCOMPARE(rows.at(i).at(2).toString(), QStringLiteral("text"));
     }
-    QCOMPARE(m_tc->catalog().scalar(QStringLiteral("SELECT count(*) FROM Disk WHERE EX = ''")),
-             QVariant(2));
+    QCOMPARE(m_tc->catalog()
+                 .scalar(QStringLiteral("SELECT count(*) FROM \"Disk\" WHERE \"EX\" = ''"))
+                 .toInt(),
+             2);
 }
 
 void TestRegistration::progressFollowsTheItems() {
@@ -227,7 +271,8 @@ void TestRegistration::registeringAgainReplaces() {
                      {QStringLiteral("/old1"), QStringLiteral("/old2"), QStringLiteral("/old3")});
     m_list->append(file(QStringLiteral("new")));
     QCOMPARE(reg().registNew(QStringLiteral("disk")), Registration::Outcome::Finished);
-    const auto rows = m_tc->rows(QStringLiteral("SELECT ID, Path FROM Disk"));
+    QCOMPARE(m_tc->catalog().storedName(QStringLiteral("Disk")), QStringLiteral("disk"));
+    const auto rows = m_tc->rows(QStringLiteral("SELECT \"ID\", \"Path\" FROM \"disk\""));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).at(0).toInt(), 0);
     QCOMPARE(rows.at(0).at(1).toString(), file(QStringLiteral("new")));
@@ -278,8 +323,9 @@ void TestRegistration::sparseFileKeepsItsExactSize() {
     }
     m_list->append(path);
     QCOMPARE(reg().registNew(QStringLiteral("Sparse")), Registration::Outcome::Finished);
-    QCOMPARE(m_tc->rows(QStringLiteral("SELECT FileSize FROM Sparse")).at(0).at(0).toString(),
-             QString::number(size + 3));
+    QCOMPARE(
+        m_tc->rows(QStringLiteral("SELECT \"FileSize\" FROM \"Sparse\"")).at(0).at(0).toString(),
+        QString::number(size + 3));
 }
 
 void TestRegistration::nonUtf8NameIsStoredReversibly() {
@@ -294,7 +340,9 @@ void TestRegistration::nonUtf8NameIsStoredReversibly() {
     m_list->append(stored);
     QCOMPARE(reg().registNew(QStringLiteral("Legacy")), Registration::Outcome::Finished);
     const auto row =
-        m_tc->rows(QStringLiteral("SELECT Path, FileName, FileSize, EX FROM Legacy")).at(0);
+        m_tc->rows(QStringLiteral(
+                       "SELECT \"Path\", \"FileName\", \"FileSize\", \"EX\" FROM \"Legacy\""))
+            .at(0);
     QCOMPARE(encodeFileName(row.at(0).toString()), raw);
     QCOMPARE(encodeFileName(row.at(1).toString()), QByteArray("\x93\xfa\x96\x7b.txt"));
     QCOMPARE(row.at(2).toString(), QStringLiteral("3"));
@@ -398,8 +446,9 @@ void TestRegistration::cancelKeepsExactlyTheWrittenRecords() {
     QCOMPARE(a.append(QStringLiteral("Stop")), Registration::Outcome::Cancelled);
     QVERIFY(a.written() > 0);
     QCOMPARE(rowCount(QStringLiteral("Stop")), before + a.written());
-    QCOMPARE(m_tc->catalog().scalar(QStringLiteral("SELECT MAX(ID) FROM Stop")).toLongLong(),
-             before + a.written() - 1);
+    QCOMPARE(
+        m_tc->catalog().scalar(QStringLiteral("SELECT MAX(\"ID\") FROM \"Stop\"")).toLongLong(),
+        before + a.written() - 1);
     QCOMPARE(m_host->messages.size(), 2);
     QVERIFY(!m_host->cancel);
     QVERIFY(!m_host->openWhenReported);
@@ -428,11 +477,31 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
     QFETCH(bool, append);
     QFETCH(int, fault);
     QFETCH(QString, error);
+    // A server has no page limit, and its writers do not lock readers out.
+    if (fault == 1 || fault == 2)
+        TOBREL_FILE_CATALOGUE_ONLY();
     fillMissing(400000);
     if (append)
         m_tc->createDisk(QStringLiteral("Fails"), {QStringLiteral("/a")});
     const int before = append ? 1 : 0;
     Catalog& c = m_tc->catalog();
+    Registration r = reg();
+    qint64 failingId = -1;
+    if (c.isServer()) {
+        // Statements cannot go between the rows of a copy: the refusal is in
+        // place from the start, and comes some batches into the list.
+        failingId = before + 30000;
+        const QString condition = QStringLiteral("NEW.\"ID\" %1 %2")
+                                      .arg(fault == 0 ? QStringLiteral(">=") : QStringLiteral("="))
+                                      .arg(failingId);
+        const auto refuse = [&c, condition] {
+            refuseRecords(c, QStringLiteral("Fails"), condition, QStringLiteral("disk is full"));
+        };
+        if (append)
+            refuse();
+        else
+            r.setStarted(refuse);
+    }
     // Each wait for the lock is short here; the program waits seconds.
     c.setBusyTimeout(300);
     int waits = 0;
@@ -442,14 +511,15 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
     });
     if (fault == 2)
         c.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    qint64 failingId = -1;
     // Writes stay in memory until the commit, so another reader can step in.
-    c.exec(QStringLiteral("PRAGMA cache_size = -400000"));
+    if (!c.isServer())
+        c.exec(QStringLiteral("PRAGMA cache_size = -400000"));
     sqlite3* reader = nullptr;
     const auto closeReader = qScopeGuard([&reader] { sqlite3_close(reader); });
     // Once records are being written (and some committed), the fault begins.
     m_host->onPump = [&, fault] {
-        if (m_host->pumps < (fault == 2 ? 8 : 2) || reader != nullptr || failingId >= 0)
+        if (c.isServer() || m_host->pumps < (fault == 2 ? 8 : 2) || reader != nullptr ||
+            failingId >= 0)
             return;
         if (fault == 0) {
             c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON Fails "
@@ -471,23 +541,24 @@ void TestRegistration::failedWriteIsReportedAsFailure() {
                      SQLITE_OK);
         }
     };
-    Registration r = reg();
     QCOMPARE(append ? r.append(QStringLiteral("Fails")) : r.registNew(QStringLiteral("Fails")),
              Registration::Outcome::Failed);
     QVERIFY(r.written() > 0);
     QVERIFY(r.written() < m_list->count());
     QCOMPARE(rowCount(QStringLiteral("Fails")), before + r.written());
-    QCOMPARE(
-        m_tc->catalog().scalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM Fails")).toLongLong(),
-        before + r.written());
+    QCOMPARE(m_tc->catalog()
+                 .scalar(QStringLiteral("SELECT COUNT(DISTINCT \"ID\") FROM \"Fails\""))
+                 .toLongLong(),
+             before + r.written());
     QCOMPARE(m_host->warnings.size(), 1);
     QVERIFY2(m_host->warnings.at(0).contains(error), qPrintable(m_host->warnings.at(0)));
     // A lock that will not go is not waited for again and again.
     QCOMPARE(waits, fault == 2 ? 1 : 0);
     // The records a rolled-back batch took with it are written again, up to
     // the one that failed.
-    if (fault == 3) {
-        QCOMPARE(c.scalar(QStringLiteral("SELECT MAX(ID) FROM Fails")).toLongLong(), failingId - 1);
+    if (failingId >= 0) {
+        QCOMPARE(c.scalar(QStringLiteral("SELECT MAX(\"ID\") FROM \"Fails\"")).toLongLong(),
+                 failingId - 1);
     }
     QVERIFY(m_host->warnings.at(0).contains(QString::number(r.written())));
     QVERIFY(m_host->messages.isEmpty());
@@ -503,15 +574,15 @@ void TestRegistration::appendContinuesAfterLargestId() {
     m_tc->createDisk(QStringLiteral("Disk"), {QStringLiteral("/a"), QStringLiteral("/b"),
                                               QStringLiteral("/c"), QStringLiteral("/d")});
     // A row deleted from the middle: the count (3) is an ID in use.
-    m_tc->catalog().exec(QStringLiteral("DELETE FROM Disk WHERE ID = 1"));
+    m_tc->catalog().exec(QStringLiteral("DELETE FROM \"Disk\" WHERE \"ID\" = 1"));
     writeFile(file(QStringLiteral("n1.txt")), "1");
     m_list->append(file(QStringLiteral("n1.txt")));
     m_list->append(file(QStringLiteral("n2")));
     Registration r = reg();
     QCOMPARE(r.append(QStringLiteral("Disk")), Registration::Outcome::Finished);
     const auto rows = m_tc->rows(
-        QStringLiteral("SELECT ID, HDDName, Path, FileName, FileSize, EX FROM Disk WHERE ID >= 4 "
-                       "ORDER BY ID"));
+        QStringLiteral("SELECT \"ID\", \"HDDName\", \"Path\", \"FileName\", \"FileSize\", \"EX\" "
+                       "FROM \"Disk\" WHERE \"ID\" >= 4 ORDER BY \"ID\""));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0),
              (QVariantList{4, QStringLiteral("Disk"), file(QStringLiteral("n1.txt")),
@@ -530,9 +601,9 @@ void TestRegistration::appendContinuesAfterLargestId() {
 
 void TestRegistration::appendFailureKeepsEarlierRecords() {
     m_tc->createDisk(QStringLiteral("Disk"), {QStringLiteral("/a")});
-    m_tc->catalog().exec(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Disk WHEN NEW.FileName = 'bad.txt' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused by the disk'); END"));
+    refuseRecords(m_tc->catalog(), QStringLiteral("Disk"),
+                  QStringLiteral("NEW.\"FileName\" = 'bad.txt'"),
+                  QStringLiteral("refused by the disk"));
     m_list->append(file(QStringLiteral("ok1.txt")));
     m_list->append(file(QStringLiteral("ok2.txt")));
     m_list->append(file(QStringLiteral("bad.txt")));
@@ -563,13 +634,19 @@ void TestRegistration::appendToALockedCatalogueIsAFailedWrite() {
     Catalog other;
     QCOMPARE(other.open(m_tc->file()), Catalog::OpenResult::Opened);
     Transaction holding(other);
+    // On a server the other instance keeps writers of the disk out, readers not.
+    if (other.isServer())
+        other.exec(QStringLiteral("LOCK TABLE \"Disk\" IN EXCLUSIVE MODE"));
     m_tc->catalog().setBusyCallback([](int) { return false; });
+    m_tc->catalog().setBusyTimeout(50);
     Registration r = reg();
     QCOMPARE(r.append(QStringLiteral("Disk")), Registration::Outcome::Failed);
     QCOMPARE(r.written(), 0);
     QCOMPARE(m_host->warnings.size(), 1);
-    QVERIFY2(m_host->warnings.at(0).contains(QStringLiteral("locked")),
-             qPrintable(m_host->warnings.at(0)));
+    QVERIFY2(
+        m_host->warnings.at(0).startsWith(QStringLiteral("登録中にエラーが発生しました。\n"
+                                                         "カタログが他のプログラムに使われている")),
+        qPrintable(m_host->warnings.at(0)));
     QVERIFY(m_host->warnings.at(0).endsWith(QStringLiteral("登録できたファイル: 0")));
     QVERIFY(!m_host->progressMode);
     QVERIFY(!m_tc->catalog().inTransaction());
@@ -582,20 +659,116 @@ void TestRegistration::appendIgnoresASwitchOfTheBrowsersTable() {
     m_tc->createDisk(QStringLiteral("Other"), {QStringLiteral("/o")});
     fillMissing(100000);
     // While the append runs, the user switches the browser to another disk.
-    m_host->onPump = [this] {
+    // A server's copy holds its connection: there the browser reads on a
+    // connection of its own, as the window's does.
+    Catalog window;
+    if (TestEngine::onServer())
+        QCOMPARE(window.open(m_tc->file()), Catalog::OpenResult::Opened);
+    TableDataset windowTable(window);
+    TableDataset& browser = TestEngine::onServer() ? windowTable : *m_table;
+    m_host->onPump = [this, &browser] {
         if (m_host->pumps == 2) {
-            m_table->close();
-            m_table->setTableName(QStringLiteral("Other"));
-            m_table->open();
+            browser.close();
+            browser.setTableName(QStringLiteral("Other"));
+            browser.open();
         }
     };
     QCOMPARE(reg().append(QStringLiteral("Disk")), Registration::Outcome::Finished);
     QVERIFY(m_host->pumps > 2);
     QCOMPARE(rowCount(QStringLiteral("Disk")), 1 + m_list->count());
     QCOMPARE(rowCount(QStringLiteral("Other")), 1);
-    // The browser shows the disk appended to, with its new records.
+    QCOMPARE(browser.recordCount(), TestEngine::onServer() ? 1 : 1 + m_list->count());
+    // The registration's dataset shows the disk appended to, with its new records.
     QCOMPARE(m_table->tableName(), QStringLiteral("Disk"));
     QCOMPARE(m_table->recordCount(), 1 + m_list->count());
+}
+
+// Two instances register the same new disk. The table that came first stays;
+// the other instance, whose user saw no such disk at START, is told and
+// writes nothing. A user who agreed to replace the disk replaces it.
+void TestRegistration::sameNewDiskFromTwoInstances_data() {
+    QTest::addColumn<bool>("othersOpen"); // the other's creation not committed yet
+    QTest::addColumn<QString>("replaceable");
+    QTest::newRow("the other's disk is there") << false << QString();
+    QTest::newRow("the other is creating it") << true << QString();
+    QTest::newRow("agreed to replace it") << false << QStringLiteral("Same");
+}
+
+void TestRegistration::sameNewDiskFromTwoInstances() {
+    QFETCH(bool, othersOpen);
+    QFETCH(QString, replaceable);
+    Catalog other;
+    QCOMPARE(other.open(m_tc->file()), Catalog::OpenResult::Opened);
+    FakeHost otherHost;
+    auto creating = std::make_unique<Transaction>(other);
+    QVERIFY(TableCreator(other, otherHost).CreateTable(QStringLiteral("Same")));
+    other.exec(QStringLiteral("INSERT INTO \"Same\" (\"ID\", \"Path\") VALUES (0, '/theirs')"));
+    if (!othersOpen)
+        creating->commit();
+    // The file's write lock is not waited for here.
+    m_tc->catalog().setBusyCallback([](int) { return false; });
+    m_list->append(file(QStringLiteral("mine")));
+    Registration r = reg();
+    r.setReplaceable(replaceable);
+    const Registration::Outcome outcome = r.registNew(QStringLiteral("same"));
+    if (othersOpen)
+        creating->commit();
+    if (!replaceable.isEmpty()) {
+        QCOMPARE(outcome, Registration::Outcome::Finished);
+        QCOMPARE(m_tc->rows(QStringLiteral("SELECT \"Path\" FROM \"same\"")),
+                 QList<QVariantList>{{file(QStringLiteral("mine"))}});
+        return;
+    }
+    QCOMPARE(outcome, Registration::Outcome::NotStarted);
+    QCOMPARE(m_host->warnings.size(), 1);
+    const QString warning = m_host->warnings.first();
+    QVERIFY2(warning.startsWith(QString::fromUtf8(TableCreator::FailureMessage) + u'\n'),
+             qPrintable(warning));
+    // The file catalogue's writer waits for the other's write lock, here in vain.
+    QVERIFY2(warning.contains(othersOpen && !m_tc->catalog().isServer()
+                                  ? QStringLiteral("カタログが他のプログラムに使われている")
+                                  : QStringLiteral("別の場所（他のパソコンなど）")),
+             qPrintable(warning));
+    QCOMPARE(m_tc->catalog().storedName(QStringLiteral("same")), QStringLiteral("Same"));
+    QCOMPARE(m_tc->rows(QStringLiteral("SELECT \"Path\" FROM \"Same\"")),
+             QList<QVariantList>{{QStringLiteral("/theirs")}});
+    QVERIFY(!m_tc->catalog().inTransaction());
+}
+
+// Every statement quotes the names: a word only a server reserves is a disk
+// name like any other, on either engine, and what the file engine takes for
+// a keyword is refused on both.
+void TestRegistration::keywordsOfOneEngine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    for (const char* n : {"Analyse", "both", "LEADING", "Only", "user", "CURRENT_USER", "Variadic"})
+        QTest::newRow(n) << QString::fromLatin1(n) << true;
+    for (const char* n : {"Analyze", "pragma", "Vacuum"})
+        QTest::newRow(n) << QString::fromLatin1(n) << false;
+}
+
+void TestRegistration::keywordsOfOneEngine() {
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    writeFile(file(QStringLiteral("a.txt")), "1");
+    m_list->append(file(QStringLiteral("a.txt")));
+    m_list->append(file(QStringLiteral("b")));
+    if (!taken) {
+        QCOMPARE(reg().registNew(name), Registration::Outcome::NotStarted);
+        QCOMPARE(m_tc->catalog().tableNames(), QStringList());
+        return;
+    }
+    QCOMPARE(reg().registNew(name), Registration::Outcome::Finished);
+    QCOMPARE(reg().append(name), Registration::Outcome::Finished);
+    QCOMPARE(m_table->recordCount(), 4);
+    m_table->setFilter(QStringLiteral("path"), QStringLiteral("*a.txt*"));
+    m_table->setFiltered(true);
+    QCOMPARE(m_table->recordCount(), 2);
+    QCOMPARE(m_table->fieldText(QStringLiteral("HDDName")), name);
+    QCOMPARE(DiskTables(m_tc->catalog(), *m_host).drop(name, [this] { m_table->close(); }),
+             DiskTables::DropResult::Dropped);
+    QVERIFY(m_host->warnings.isEmpty());
+    QCOMPARE(m_tc->catalog().tableNames(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRegistration)

@@ -15,23 +15,31 @@ namespace {
 QStringList paths(Catalog& c) {
     QStringList out;
     for (const QVariantList& row :
-         queryRows(c, QStringLiteral("SELECT Path FROM T ORDER BY rowid")))
+         queryRows(c, QStringLiteral("SELECT \"Path\" FROM \"T\" ORDER BY ") + c.rowKey()))
         out.append(row.at(0).toString());
     return out;
 }
 
 void insert(Catalog& c, const QString& path) {
-    c.exec(QStringLiteral("INSERT INTO T VALUES (?)"), {path});
+    c.exec(QStringLiteral("INSERT INTO \"T\" VALUES (?)"), {path});
 }
 
-// No room for one more page: the next write that needs one fails as on a full disk.
+// No room for one more page: the next write that needs one fails as on a
+// full disk. A server has no such limit; there every failing statement ends
+// the whole transaction, which a failing expression shows as well.
 void fillTheDisk(Catalog& c) {
-    c.exec(QStringLiteral("PRAGMA max_page_count = %1")
-               .arg(c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()));
+    if (!c.isServer())
+        c.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                   .arg(c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()));
 }
 
 void emptyTheDisk(Catalog& c) {
-    c.exec(QStringLiteral("PRAGMA max_page_count = 1000000"));
+    if (!c.isServer())
+        c.exec(QStringLiteral("PRAGMA max_page_count = 1000000"));
+}
+
+QString failingWrite(Catalog& c, const QString& sqliteWrite) {
+    return c.isServer() ? QStringLiteral("INSERT INTO \"T\" VALUES ((1 / 0)::text)") : sqliteWrite;
 }
 
 } // namespace
@@ -39,6 +47,7 @@ void emptyTheDisk(Catalog& c) {
 class TestTransaction : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void commitKeepsAndScopeEndUndoes();
@@ -55,10 +64,14 @@ private:
     Catalog& c() { return m_tc->catalog(); }
 };
 
+void TestTransaction::initTestCase() {
+    TOBREL_TEST_ENGINE_READY();
+}
+
 void TestTransaction::init() {
     m_tc = std::make_unique<TempCatalog>();
     // No index: a one-row insert then has no statement journal to fall back on.
-    c().exec(QStringLiteral("CREATE TABLE T (Path VARCHAR)"));
+    c().exec(QStringLiteral("CREATE TABLE \"T\" (\"Path\" VARCHAR)"));
 }
 
 void TestTransaction::cleanup() {
@@ -114,7 +127,8 @@ void TestTransaction::nestedScopeIsUndoneAlone() {
 
 // A full disk undoes the failing statement alone when the engine kept a
 // journal for it; otherwise the engine rolls back the whole transaction,
-// and the scopes around it end without a second error.
+// and the scopes around it end without a second error. A server always
+// ends the whole transaction.
 void TestTransaction::failedWrite_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("engineEnds");
@@ -125,6 +139,8 @@ void TestTransaction::failedWrite_data() {
 void TestTransaction::failedWrite() {
     QFETCH(QString, sql);
     QFETCH(bool, engineEnds);
+    sql = failingWrite(c(), sql);
+    engineEnds = engineEnds || c().isServer();
     {
         Transaction outer(c());
         insert(c(), QStringLiteral("outer"));
@@ -136,7 +152,8 @@ void TestTransaction::failedWrite() {
                 c().exec(sql);
                 QFAIL("the write did not fail");
             } catch (const DbError& e) {
-                QCOMPARE(e.code(), SQLITE_FULL);
+                if (!c().isServer())
+                    QCOMPARE(e.code(), SQLITE_FULL);
             }
             emptyTheDisk(c());
             QCOMPARE(inner.endedByEngine(), engineEnds);
@@ -167,8 +184,9 @@ void TestTransaction::endedScopesLeaveALaterTransactionAlone() {
     insert(c(), QStringLiteral("lost"));
     auto inner = std::make_unique<Transaction>(c());
     fillTheDisk(c());
-    QVERIFY_THROWS_EXCEPTION(DbError, c().exec(QStringLiteral("INSERT INTO T VALUES "
-                                                              "(randomblob(100000))")));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError,
+        c().exec(failingWrite(c(), QStringLiteral("INSERT INTO T VALUES (randomblob(100000))"))));
     emptyTheDisk(c());
     Transaction later(c());
     QVERIFY(!later.isNested());
@@ -193,6 +211,7 @@ void TestTransaction::waitForALockCanBeGivenUp_data() {
 }
 
 void TestTransaction::waitForALockCanBeGivenUp() {
+    TOBREL_FILE_CATALOGUE_ONLY(); // writers on a server do not wait for each other
     QFETCH(int, giveUpAt);
     QFETCH(int, timeoutMs);
     QFETCH(QList<int>, attempts);
@@ -231,6 +250,7 @@ void TestTransaction::waitForALockCanBeGivenUp() {
 // waiting. The refused commit is undone at once: no second wait follows,
 // not even when the scope ends.
 void TestTransaction::refusedCommitIsNotWaitedForTwice() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     c().exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     insert(c(), QStringLiteral("before"));
     sqlite3* reader = nullptr;

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void nameChecksAtStart_data();
     void nameChecksAtStart();
     void existingDiskIsReplacedOnlyWhenConfirmed();
+    void diskRegisteredElsewhereSinceStartIsAskedFor();
     void registrationEndIsReportedWhenListsCannotBeRead_data();
     void registrationEndIsReportedWhenListsCannotBeRead();
     void driveModeWalksTheChosenVolume();
@@ -539,6 +540,37 @@ void TestSetup::existingDiskIsReplacedOnlyWhenConfirmed() {
 // records are committed, so the end is reported as such; the lists that
 // could not be read are a message of their own and are read again as soon
 // as the catalogue can be read.
+// No such disk at START; before 登録, another instance registers one of
+// that name: 登録 asks before replacing it, as START would have.
+void TestSetup::diskRegisteredElsewhereSinceStartIsAskedFor() {
+    touch(m_tree->filePath(QStringLiteral("mine.txt")));
+    start();
+    chooseFolder(m_tree->path());
+    setup().HDDEdit->setText(QStringLiteral("Fresh"));
+    click(setup().OKBtn);
+    QCOMPARE(m_boxes->texts, QStringList{QStringLiteral("自動Scanが終了しました")});
+    {
+        CatalogFiller elsewhere(m_app->catalogPath());
+        elsewhere.disk(QStringLiteral("Fresh"), 3);
+    }
+    const QString question = QStringLiteral("「Fresh」は既に登録されています。置き換えますか？");
+    m_boxes->setAnswer(QMessageBox::No);
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.last(), question);
+    QCOMPARE(rowCount(QStringLiteral("Fresh")), 3);
+    QVERIFY(!setup().cancelFlag());
+
+    m_boxes->setAnswer(QMessageBox::Yes);
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.mid(2), (QStringList{question, QStringLiteral("登録終了。")}));
+    QCOMPARE(rows(QStringLiteral("SELECT Path FROM Fresh")),
+             (QList<QVariantList>{{m_tree->filePath(QStringLiteral("mine.txt"))}}));
+    // Its own disk is replaced again without a question.
+    click(setup().registBtn);
+    QCOMPARE(m_boxes->texts.size(), 5);
+    QCOMPARE(m_boxes->texts.last(), QStringLiteral("登録終了。"));
+}
+
 void TestSetup::registrationEndIsReportedWhenListsCannotBeRead_data() {
     QTest::addColumn<bool>("heldThroughTheEnd"); // else let go once 登録終了。 shows
     QTest::newRow("let go at 登録終了。") << false;
