@@ -729,7 +729,7 @@ The target catalogue is as it was.</translation>
     </message>
     <message>
         <source>HDDの名前が長すぎます：%1バイト（サーバーのカタログでは、UTF-8で%2バイトまで。漢字・かなは1文字3バイト）</source>
-        <translation>The HDD name is too long: %1 bytes (on a catalogue on a server, up to %2 bytes in UTF-8; a kanji or kana takes 3 bytes)</translation>
+        <translation>The HDD&apos;s name is too long: %1 bytes (on a catalogue on a server at most %2 bytes in UTF-8; a kanji or kana takes 3)</translation>
     </message>
 </context>
 <context>

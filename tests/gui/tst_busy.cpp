@@ -16,6 +16,7 @@
 class TestBusy : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void writesWaitForTheRunningOperation_data();
     void writesWaitForTheRunningOperation();
 };

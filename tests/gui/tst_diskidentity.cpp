@@ -60,6 +60,7 @@ QString connectText(const QString& disk, const QString& label, const QString& uu
 class TestDiskIdentity : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void init();
     void cleanup();
     void tmpfsFolderIsFoundWhileMountedOnly();
@@ -305,7 +306,7 @@ void TestDiskIdentity::disksWithoutFactsWorkAsBefore_data() {
     QTest::newRow("older catalogue") << QString();
     QTest::newRow("facts table dropped") << QStringLiteral("DROP TABLE \"tobrel:volumes\"");
     QTest::newRow("facts table damaged")
-        << QStringLiteral("DROP TABLE \"tobrel:volumes\"; CREATE TABLE \"tobrel:volumes\" (x)");
+        << QStringLiteral("DROP TABLE \"tobrel:volumes\"; CREATE TABLE \"tobrel:volumes\" (x INT)");
 }
 
 void TestDiskIdentity::disksWithoutFactsWorkAsBefore() {

@@ -15,6 +15,7 @@
 class TestFolderModels : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void init();
     void cleanup();
     void captionBeforeConnection();
@@ -35,8 +36,8 @@ void TestFolderModels::init() {
     m_app = std::make_unique<AppFixture>();
     m_app->start();
     Catalog& c = main()->catalog();
-    c.exec(TableCreator::createStatement("DModel", TableCreator::modelColumnLines()));
-    c.exec("INSERT INTO DModel VALUES (0, 'D', 'QX-100'), (1, 'D', 'QX-200-LONGER-NAME'), "
+    c.exec(TableCreator::createStatementFor(c, "DModel", TableCreator::modelColumnLines()));
+    c.exec("INSERT INTO \"DModel\" VALUES (0, 'D', 'QX-100'), (1, 'D', 'QX-200-LONGER-NAME'), "
            "(2, 'D', 'QX-300')");
     m_window = new TfrmDispQXModel(*main(), main()->pager());
     // The page's own dataset, as the main window hands it over.
@@ -96,14 +97,17 @@ void TestFolderModels::navigatorDeleteRemovesRow() {
     m_window->Grid1->setCurrentIndex(m_window->Grid1->model()->index(1, 2));
     QTest::mouseClick(m_window->DBAdvGlowNavigator1->button(DBNavigator::Delete), Qt::LeftButton);
     QCOMPARE(boxes.texts.size(), 1);
-    QCOMPARE(main()->catalog().scalar("SELECT group_concat(ModelName, ',') FROM DModel"),
-             QVariant("QX-100,QX-300"));
+    QStringList names;
+    for (const QVariantList& row :
+         queryRows(main()->catalog(), "SELECT \"ModelName\" FROM \"DModel\" ORDER BY \"ID\""))
+        names.append(row.first().toString());
+    QCOMPARE(names, (QStringList{"QX-100", "QX-300"}));
     QCOMPARE(m_window->Grid1->model()->rowCount(), 2);
 
     // Answering Cancel keeps the row.
     boxes.setAnswer(QMessageBox::Cancel);
     QTest::mouseClick(m_window->DBAdvGlowNavigator1->button(DBNavigator::Delete), Qt::LeftButton);
-    QCOMPARE(main()->catalog().scalar("SELECT count(*) FROM DModel").toInt(), 2);
+    QCOMPARE(main()->catalog().scalar("SELECT count(*) FROM \"DModel\"").toInt(), 2);
 }
 
 void TestFolderModels::navigatorMovesAndInserts() {
@@ -114,7 +118,7 @@ void TestFolderModels::navigatorMovesAndInserts() {
     QTest::mouseClick(nav->button(DBNavigator::Prior), Qt::LeftButton);
     QCOMPARE(models().currentRow(), 1);
     QTest::mouseClick(nav->button(DBNavigator::Insert), Qt::LeftButton);
-    QCOMPARE(main()->catalog().scalar("SELECT max(ID) FROM DModel").toInt(), 3);
+    QCOMPARE(main()->catalog().scalar("SELECT max(\"ID\") FROM \"DModel\"").toInt(), 3);
     QCOMPARE(m_window->Grid1->model()->rowCount(), 4);
     QCOMPARE(m_window->Grid1->currentIndex().row(), 3);
 }

@@ -3,6 +3,7 @@
 #include "GuiTestUtil.h"
 
 #include "db/Catalog.h"
+#include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/Transaction.h"
 #include "ops/FolderAnalysis.h"
@@ -37,11 +38,11 @@ void prepare(const QString& file, const QList<QPair<QString, QStringList>>& disk
     Catalog c;
     QVERIFY(c.open(file) != Catalog::OpenResult::Failed);
     for (const auto& [name, paths] : disks) {
-        c.exec(TableCreator::createStatement(name, TableCreator::diskColumnLines()));
+        c.exec(TableCreator::createStatementFor(c, name, TableCreator::diskColumnLines()));
         Transaction transaction(c);
-        SqlStatement ins(c.handle(), QStringLiteral("INSERT INTO %1 (ID, HDDName, DRIVEName, "
-                                                    "Path) VALUES (?,?,?,?)")
-                                         .arg(name));
+        SqlStatement ins(c, QStringLiteral("INSERT INTO %1 (\"ID\", \"HDDName\", \"DRIVEName\", "
+                                           "\"Path\") VALUES (?,?,?,?)")
+                                .arg(quotedIdentifier(name)));
         for (int i = 0; i < paths.size(); ++i) {
             ins.reset();
             ins.bindInt(1, i);
@@ -54,6 +55,18 @@ void prepare(const QString& file, const QList<QPair<QString, QStringList>>& disk
         transaction.commit();
     }
     c.disconnect();
+}
+
+// A query's rows, each row's values run together, joined by sep.
+QString joined(Catalog& catalog, const QString& sql, const QString& sep) {
+    QStringList out;
+    for (const QVariantList& row : queryRows(catalog, sql)) {
+        QString text;
+        for (const QVariant& v : row)
+            text += v.toString();
+        out.append(text);
+    }
+    return out.join(sep);
 }
 
 // What assistive technology reads as the widget's name.
@@ -145,6 +158,7 @@ struct Fixture : AppFixture {
 class TestFolderWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void dockedAsFifthTabWithDisks();
     void analysisShowsResultPage();
     void analysingTwiceKeepsOnePage();
@@ -240,7 +254,7 @@ void TestFolderWindow::searchFilterDoesNotNarrowAnalysis() {
     f.main->browserDataset().setFilter("path", "*y.txt*");
     f.main->browserDataset().setFiltered(true);
     f.click(f.w->btnAnal);
-    QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DFolders").toInt(), 2);
+    QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM \"DFolders\"").toInt(), 2);
 }
 
 void TestFolderWindow::noDiskChosen() {
@@ -258,15 +272,15 @@ void TestFolderWindow::noDiskChosen() {
 void TestFolderWindow::cancelWhileReadingKeepsOldTable() {
     Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
-    f.main->catalog().exec("CREATE TABLE DFolders (ID INT, Path VARCHAR)");
-    f.main->catalog().exec("INSERT INTO DFolders VALUES (7, 'old')");
+    f.main->catalog().exec("CREATE TABLE \"DFolders\" (\"ID\" INT, \"Path\" VARCHAR)");
+    f.main->catalog().exec("INSERT INTO \"DFolders\" VALUES (7, 'old')");
     f.whenProgressShows([&] {
         QCOMPARE(f.main->statusText(0), QString::fromUtf8(FolderAnalysis::Step1Text));
         f.click(f.w->btnCancel);
     });
     f.click(f.w->btnAnal);
     QCOMPARE(boxes.texts, (QStringList{"D", "フォルダー名の抽出が中止されました"}));
-    QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DFolders").toInt(), 1);
+    QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM \"DFolders\"").toInt(), 1);
     QVERIFY(!f.main->GetCancel());
     QVERIFY(!f.main->progressShown());
     QVERIFY(f.w->btnAnal->isEnabled());
@@ -290,7 +304,7 @@ void TestFolderWindow::cancelWhileWritingKeepsPartialTable() {
     QVERIFY(f.w->btnAnal->isEnabled());
     // The new table stays with what was written before the cancel: nothing here.
     QVERIFY(f.main->catalog().hasTable("DFolders"));
-    QCOMPARE(f.scalar("SELECT count(*) FROM DFolders").toInt(), 0);
+    QCOMPARE(f.scalar("SELECT count(*) FROM \"DFolders\"").toInt(), 0);
     QVERIFY(f.folders().isOpen());
     QCOMPARE(f.folders().tableName(), QStringLiteral("DFolders"));
     // No completion: the result grid stays detached, the tree empty.
@@ -334,7 +348,7 @@ void TestFolderWindow::failedModelSearchForbidsRegistration() {
     MessageBoxAnswerer boxes;
     f.click(f.w->btnAnal);
     f.folders().close();
-    f.main->catalog().exec("DROP TABLE DFolders");
+    f.main->catalog().exec("DROP TABLE \"DFolders\"");
     f.click(f.w->btnModel);
     QCOMPARE(boxes.texts.size(), 2); // the disk name, then the error
     QVERIFY(boxes.texts.last().contains("DFolders"));
@@ -374,8 +388,9 @@ void TestFolderWindow::modelSearchDeleteAndRegister() {
     f.click(f.w->btnModelReg);
     QCOMPARE(boxes.texts.last(), QStringLiteral("Model登録終了"));
     QCOMPARE(f.main->statusText(0), QStringLiteral(" Model登録終了 "));
-    QCOMPARE(f.main->catalog().scalar("SELECT group_concat(ID || ModelName, ',') FROM DModel"),
-             QVariant("0QX-100,1QX-300,2QX-a"));
+    QCOMPARE(joined(f.main->catalog(),
+                    "SELECT \"ID\", \"ModelName\" FROM \"DModel\" ORDER BY \"ID\"", ","),
+             QStringLiteral("0QX-100,1QX-300,2QX-a"));
     QCOMPARE(f.pagesCaptioned("DModel"), 1);
     QCOMPARE(f.currentPage(), QStringLiteral("DModel"));
     QCOMPARE(f.main->modelPage()->Grid1->model()->rowCount(), 3);
@@ -384,7 +399,7 @@ void TestFolderWindow::modelSearchDeleteAndRegister() {
     QVERIFY(f.w->candidates()->removeRow(0));
     f.click(f.w->btnModelReg);
     QCOMPARE(f.pagesCaptioned("DModel"), 1);
-    QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM DModel").toInt(), 2);
+    QCOMPARE(f.main->catalog().scalar("SELECT count(*) FROM \"DModel\"").toInt(), 2);
     QCOMPARE(f.main->modelPage()->Grid1->model()->rowCount(), 2);
 }
 
@@ -395,8 +410,8 @@ void TestFolderWindow::modelSearchKeepsLinuxFolderNames() {
     MessageBoxAnswerer boxes;
     f.choose("L");
     f.click(f.w->btnAnal);
-    QCOMPARE(f.main->catalog().scalar("SELECT group_concat(Folder2, '|') FROM LFolders"),
-             QVariant("QX-10\\old|x\\QX-9|QX-20"));
+    QCOMPARE(joined(f.main->catalog(), "SELECT \"Folder2\" FROM \"LFolders\" ORDER BY \"ID\"", "|"),
+             QStringLiteral("QX-10\\old|x\\QX-9|QX-20"));
     f.click(f.w->btnModel);
     QCOMPARE(f.candidates(), (QStringList{"QX-10\\old", "QX-20"}));
     QCOMPARE(spoken(f.w->lblTotalPickup), QStringLiteral("ピックアップした件数: 2"));
@@ -434,7 +449,7 @@ void TestFolderWindow::cancelledModelRegistration() {
     f.click(f.w->btnCancel);
     f.click(f.w->btnModelReg);
     QCOMPARE(boxes.texts.last(), QString::fromUtf8(ModelDetection::RegisteredMessage));
-    QCOMPARE(f.scalar("SELECT count(*) FROM DModel").toInt(), 3);
+    QCOMPARE(f.scalar("SELECT count(*) FROM \"DModel\"").toInt(), 3);
 
     // The second registration lets go of the shown table, then is cancelled
     // before its first name: the table is made anew and stays empty.
@@ -445,7 +460,7 @@ void TestFolderWindow::cancelledModelRegistration() {
     f.click(f.w->btnModelReg);
     QCOMPARE(boxes.texts.last(), QString::fromUtf8(ModelDetection::RegistrationCancelMessage));
     QCOMPARE(f.main->statusText(0), QString::fromUtf8(ModelDetection::RegistrationCancelStatus));
-    QCOMPARE(f.scalar("SELECT count(*) FROM DModel").toInt(), 0);
+    QCOMPARE(f.scalar("SELECT count(*) FROM \"DModel\"").toInt(), 0);
     QVERIFY(!f.main->catalog().inTransaction());
     QVERIFY(!f.main->GetCancel());
     QVERIFY(f.w->btnModelReg->isEnabled());
@@ -465,9 +480,10 @@ void TestFolderWindow::gridEditDuringAnalysisIsRefused() {
     });
     f.click(f.w->btnAnal);
     QCOMPARE(boxes.texts, (QStringList{"D", QString::fromUtf8(TMainForm::OtherOperationRunning)}));
-    QCOMPARE(f.scalar("SELECT Path FROM D WHERE ID = 0").toString(), FourPaths.at(0));
-    QCOMPARE(f.scalar("SELECT group_concat(ID || Path, ',') FROM DFolders").toString(),
-             QStringLiteral("0D:\\a\\x.txt,1D:\\a\\b\\y.txt"));
+    QCOMPARE(f.scalar("SELECT \"Path\" FROM \"D\" WHERE \"ID\" = 0").toString(), FourPaths.at(0));
+    QCOMPARE(
+        joined(f.main->catalog(), "SELECT \"ID\", \"Path\" FROM \"DFolders\" ORDER BY \"ID\"", ","),
+        QStringLiteral("0D:\\a\\x.txt,1D:\\a\\b\\y.txt"));
     QVERIFY(f.main->statusText(0).startsWith(" 登録終了：... Errusped Time(sec) = "));
 }
 
@@ -483,9 +499,9 @@ void TestFolderWindow::registrationWithoutPermissionWritesNothing() {
 void TestFolderWindow::modelCreateAcceptsDiskOrTableName() {
     Fixture f({{"D", FourPaths}});
     MessageBoxAnswerer boxes;
-    f.main->catalog().exec(
-        TableCreator::createStatement("DModel", TableCreator::modelColumnLines()));
-    f.main->catalog().exec("INSERT INTO DModel VALUES (0, 'D', 'QX-9')");
+    f.main->catalog().exec(TableCreator::createStatementFor(f.main->catalog(), "DModel",
+                                                            TableCreator::modelColumnLines()));
+    f.main->catalog().exec("INSERT INTO \"DModel\" VALUES (0, 'D', 'QX-9')");
     f.main->QXModelCreate("D");
     QCOMPARE(f.pagesCaptioned("DModel"), 1);
     TfrmDispQXModel* page = f.main->modelPage();
@@ -643,7 +659,7 @@ void TestFolderWindow::folderOfDroppedTableSaysSo() {
     f.click(f.w->btnAnal);
     TfrmDispAnal* r = f.main->folderResultPage();
     f.folders().close();
-    f.main->catalog().exec("DROP TABLE LFolders");
+    f.main->catalog().exec("DROP TABLE \"LFolders\"");
     r->TreeView1->setCurrentIndex(treeNode(r->TreeView1->model(), {"/", "写真", "2014"}));
     QCoreApplication::processEvents(); // the error is told once the list is consistent
     QCOMPARE(boxes.texts.size(), 2);   // the disk name, then the error

@@ -41,14 +41,15 @@ namespace {
 // table written by another program can hold. Own order (ID): 1, 2, 10, 100.
 void textNumberDisk(CatalogFiller& f) {
     Catalog& c = f.catalog();
-    c.exec(QStringLiteral("CREATE TABLE Disk (ID VARCHAR, HDDName VARCHAR, DRIVEName VARCHAR, "
-                          "Path VARCHAR, FileName VARCHAR, FileSize VARCHAR, EX VARCHAR)"));
+    c.exec(QStringLiteral("CREATE TABLE \"Disk\" (\"ID\" VARCHAR, \"HDDName\" VARCHAR, "
+                          "\"DRIVEName\" VARCHAR, \"Path\" VARCHAR, \"FileName\" VARCHAR, "
+                          "\"FileSize\" VARCHAR, \"EX\" VARCHAR)"));
     const QList<QStringList> rows{{"10", "/m/B.txt", "10"},
                                   {"2", "/m/a.txt", "2"},
                                   {"100", "/m/b.txt", "1000"},
                                   {"1", "/m/c.txt", "1536"}};
     for (const QStringList& r : rows) {
-        c.exec(QStringLiteral("INSERT INTO Disk VALUES (?, 'Disk', '/m/', ?, ?, ?, '.txt')"),
+        c.exec(QStringLiteral("INSERT INTO \"Disk\" VALUES (?, 'Disk', '/m/', ?, ?, ?, '.txt')"),
                {r.at(0), r.at(1), r.at(1).mid(3), r.at(2)});
     }
 }
@@ -118,6 +119,7 @@ void choose(QMenu* menu, const char* text) {
 class TestGrid : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void init();
     void cleanup();
 
@@ -231,8 +233,11 @@ void TestGrid::headerClicksSort() {
     QCOMPARE(b.DBGrid1->currentIndex().row(), 3);
     // The stored rows are as they were.
     CatalogFiller check(m_app->catalogPath());
-    QCOMPARE(check.catalog().scalar(QStringLiteral("SELECT group_concat(ID) FROM Disk")).toString(),
-             QStringLiteral("10,2,100,1"));
+    QStringList stored;
+    for (const QVariantList& row :
+         queryRows(check.catalog(), QStringLiteral("SELECT \"ID\" FROM \"Disk\"")))
+        stored.append(row.first().toString());
+    QCOMPARE(stored, (QStringList{"10", "2", "100", "1"}));
 }
 
 // A search's matches sort among themselves; the third click gives them back
@@ -289,7 +294,7 @@ void TestGrid::recordPanelStaysOnTheGridsRow() {
     QCOMPARE(shownColumn(b.DBGrid1, 0), (QStringList{"2", "10", "100", "1"}));
     CatalogFiller check(m_app->catalogPath());
     QCOMPARE(check.catalog()
-                 .scalar(QStringLiteral("SELECT FileSize FROM Disk WHERE ID = '100'"))
+                 .scalar(QStringLiteral("SELECT \"FileSize\" FROM \"Disk\" WHERE \"ID\" = '100'"))
                  .toString(),
              QStringLiteral("1"));
 
@@ -462,10 +467,11 @@ void TestGrid::copyOnlyMenus() {
         f.disk(QStringLiteral("D"), 1);
         f.folderTable(QStringLiteral("DFolders"));
         f.modelTable(QStringLiteral("DModel"));
-        f.catalog().exec(QStringLiteral("INSERT INTO DFolders (ID, HDDName, DRIVEName, Folder1, "
-                                        "Path) VALUES (1, 'D', '/media/u/D/', '写真', ?)"),
+        f.catalog().exec(QStringLiteral("INSERT INTO \"DFolders\" (\"ID\", \"HDDName\", "
+                                        "\"DRIVEName\", \"Folder1\", \"Path\") VALUES "
+                                        "(1, 'D', '/media/u/D/', '写真', ?)"),
                          {QStringLiteral("/media/u/D/写真")});
-        f.catalog().exec(QStringLiteral("INSERT INTO DModel VALUES (1, 'D', 'QX-123')"));
+        f.catalog().exec(QStringLiteral("INSERT INTO \"DModel\" VALUES (1, 'D', 'QX-123')"));
     });
     TMainForm& m = *m_app->main;
     QTableView* grid = nullptr;

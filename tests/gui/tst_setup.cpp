@@ -438,7 +438,14 @@ void TestSetup::nameChecksAtStart_data() {
                                << QStringLiteral("SQLの予約語は使えません");
     QTest::newRow("65 characters") << QString(65, u'x') << false
                                    << QStringLiteral("HDDの名前が長すぎます：65文字（64文字まで）");
-    QTest::newRow("64 characters") << QString(64, u'x') << false << QString();
+    // A server cuts names longer than its limit in bytes: such a name is refused there.
+    QTest::newRow("64 characters")
+        << QString(64, u'x') << false
+        << (TestEngine::onServer()
+                ? QStringLiteral("HDDの名前が長すぎます：64バイト（サーバーのカタロ"
+                                 "グでは、UTF-8で56バイトまで。漢字・かなは1文字3バ"
+                                 "イト）")
+                : QString());
     QTest::newRow("with _ and digits") << QStringLiteral("Old_Disk_2") << false << QString();
     QTest::newRow("japanese") << QStringLiteral("写真ディスク2014") << false << QString();
 }
@@ -536,10 +543,6 @@ void TestSetup::existingDiskIsReplacedOnlyWhenConfirmed() {
     QCOMPARE(DiscardedTables::names(main().catalog()), QStringList{});
 }
 
-// Another program takes the catalogue just as a registration ends: the
-// records are committed, so the end is reported as such; the lists that
-// could not be read are a message of their own and are read again as soon
-// as the catalogue can be read.
 // No such disk at START; before 登録, another instance registers one of
 // that name: 登録 asks before replacing it, as START would have.
 void TestSetup::diskRegisteredElsewhereSinceStartIsAskedFor() {
@@ -563,7 +566,7 @@ void TestSetup::diskRegisteredElsewhereSinceStartIsAskedFor() {
     m_boxes->setAnswer(QMessageBox::Yes);
     click(setup().registBtn);
     QCOMPARE(m_boxes->texts.mid(2), (QStringList{question, QStringLiteral("登録終了。")}));
-    QCOMPARE(rows(QStringLiteral("SELECT Path FROM Fresh")),
+    QCOMPARE(rows(QStringLiteral("SELECT \"Path\" FROM \"Fresh\"")),
              (QList<QVariantList>{{m_tree->filePath(QStringLiteral("mine.txt"))}}));
     // Its own disk is replaced again without a question.
     click(setup().registBtn);
@@ -571,6 +574,10 @@ void TestSetup::diskRegisteredElsewhereSinceStartIsAskedFor() {
     QCOMPARE(m_boxes->texts.last(), QStringLiteral("登録終了。"));
 }
 
+// Another program takes the catalogue just as a registration ends: the
+// records are committed, so the end is reported as such; the lists that
+// could not be read are a message of their own and are read again as soon
+// as the catalogue can be read.
 void TestSetup::registrationEndIsReportedWhenListsCannotBeRead_data() {
     QTest::addColumn<bool>("heldThroughTheEnd"); // else let go once 登録終了。 shows
     QTest::newRow("let go at 登録終了。") << false;

@@ -66,6 +66,7 @@ const QStringList ToolTabs = {QStringLiteral("自動登録"), QStringLiteral("�
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void catalogues_data();
     void catalogues();
     void captionNamesVersionAndSystem();
@@ -155,9 +156,12 @@ void TestStartup::catalogues() {
 void TestStartup::captionNamesVersionAndSystem() {
     AppFixture app;
     app.start();
-    QCOMPARE(app.main->windowTitle(), QStringLiteral("Tobrel   Ver.") +
-                                          QStringLiteral(TOBREL_VERSION) +
-                                          QStringLiteral("   OS:") + QSysInfo::prettyProductName());
+    // A server's catalogue is named after them: several may be in use.
+    const QString server =
+        TestEngine::onServer() ? QStringLiteral("   カタログ: ") + app.catalogPath() : QString();
+    QCOMPARE(app.main->windowTitle(),
+             QStringLiteral("Tobrel   Ver.") + QStringLiteral(TOBREL_VERSION) +
+                 QStringLiteral("   OS:") + QSysInfo::prettyProductName() + server);
     QCOMPARE(QStringLiteral(TOBREL_VERSION).split(u'.').size(), 4);
 }
 
@@ -167,6 +171,7 @@ void TestStartup::splashAndToolTabs() {
     AppFixture app;
     TMainForm::Options o;
     o.folder = app.dir.path();
+    o.catalogue = TestEngine::onServer() ? app.catalogPath() : QString();
     o.updateWizard = false;
     o.startupWaits = false;
     app.main = createForms(o);
@@ -250,6 +255,7 @@ void TestStartup::dockMenuHandsTheDiskList() {
 // A file that is not a catalogue: the error names it, the window stays, and
 // closing leaves the file exactly as it was.
 void TestStartup::foreignFileIsReportedAndNeverTouched() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     AppFixture app;
     {
         QFile f(app.catalogPath());
@@ -285,6 +291,7 @@ void TestStartup::closeCompactsAndKeepsEveryRow_data() {
 }
 
 void TestStartup::closeCompactsAndKeepsEveryRow() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(QString, how);
     QFETCH(bool, leftover);
     AppFixture app;
@@ -337,6 +344,7 @@ void TestStartup::compactionFailureReportsAndStillCloses_data() {
 }
 
 void TestStartup::compactionFailureReportsAndStillCloses() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(bool, tempIsAFolder);
     AppFixture app;
     {
@@ -396,6 +404,7 @@ void TestStartup::closeDuringAnOperationWaitsForIt() {
 // A killed compaction leaves temp.mdb and its journal: both go when the
 // program starts again, before anything else; the catalogue stays.
 void TestStartup::compactionLeftoversGoAtStart() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     AppFixture app;
     {
         CatalogFiller fill(app.catalogPath());
@@ -425,6 +434,7 @@ void TestStartup::catalogueThroughALink_data() {
 }
 
 void TestStartup::catalogueThroughALink() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(bool, dangling);
     AppFixture app;
     QTemporaryDir store;
@@ -455,6 +465,7 @@ void TestStartup::catalogueThroughALink() {
 // The program entry takes the lock before the window: an empty lock file (a
 // power cut) is taken over, and the status bar says so.
 void TestStartup::lockTakenOverIsShownInTheStatusBar() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     AppFixture app;
     {
         QFile f(app.catalogPath() + QStringLiteral(".lock"));
