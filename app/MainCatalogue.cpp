@@ -129,15 +129,21 @@ void TMainForm::refreshDiskLists(bool quiet) {
 
 void TMainForm::CatalogueLocationClick() {
     guard([this] {
+        // What the next start opens: the remembered server, else the one in
+        // use (the command line's), else the local file.
         const QString stored = CatalogueChoice::stored(m_options.settingsFile);
-        const QString current = PgConnection::isServerAddress(stored) ? stored : QString();
-        CatalogueDialog dialog(localCataloguePath(), current, &CatalogueChoice::refusal, this);
+        const QString inUse = onServer() ? PgConnection::displayAddress(m_location)
+                                         : QDir::toNativeSeparators(m_location);
+        QString next = PgConnection::isServerAddress(stored) ? stored : QString();
+        if (stored.isEmpty() && onServer())
+            next = m_location;
+        CatalogueDialog dialog(QDir::toNativeSeparators(localCataloguePath()), inUse, next,
+                               &CatalogueChoice::refusal, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         const QString chosen = dialog.address();
         CatalogueChoice::store(m_options.settingsFile, chosen);
-        const QString inUse = onServer() ? m_location : QString();
-        if (chosen != inUse)
+        if (chosen != (onServer() ? m_location : QString()))
             information(tr("カタログの場所を保存しました。次回の起動から使われます。"));
     });
 }

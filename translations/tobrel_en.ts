@@ -54,18 +54,24 @@
         <translation>Address:</translation>
     </message>
     <message>
-        <source>パスワードはアドレスに書かず、~/.pgpass か環境変数 PGPASSWORD に置いてください。
-変更は次回の起動から使われます。</source>
-        <translation>Keep the password out of the address: in ~/.pgpass or in the environment variable PGPASSWORD.
-A change is used from the next start.</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>使用中: %1</source>
+        <translation>In use: %1</translation>
+    </message>
+    <message>
+        <source>パスワードはアドレスに書かず、~/.pgpass か
+環境変数 PGPASSWORD に置いてください。
+変更は次回の起動から使われます。</source>
+        <translation>Keep the password out of the address: in ~/.pgpass
+or in the environment variable PGPASSWORD.
+A change is used from the next start.</translation>
     </message>
 </context>
 <context>

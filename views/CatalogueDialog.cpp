@@ -9,12 +9,16 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CatalogueDialog::CatalogueDialog(const QString& localFile, const QString& address, Check check,
-                                 QWidget* parent)
+CatalogueDialog::CatalogueDialog(const QString& localFile, const QString& inUse,
+                                 const QString& address, Check check, QWidget* parent)
     : QDialog(parent), m_check(std::move(check)) {
     setObjectName(QStringLiteral("CatalogueDialog"));
     setWindowTitle(tr("カタログの場所"));
     auto* layout = new QVBoxLayout(this);
+
+    lblInUse = new QLabel(tr("使用中: %1").arg(inUse), this);
+    lblInUse->setObjectName(QStringLiteral("lblInUse"));
+    lblInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     rdLocal = new QRadioButton(tr("このコンピューターのファイル"), this);
     rdLocal->setObjectName(QStringLiteral("rdLocal"));
@@ -34,8 +38,9 @@ CatalogueDialog::CatalogueDialog(const QString& localFile, const QString& addres
     lblAddress->setBuddy(edtAddress);
     lblAddress->setIndent(24);
 
-    lblNote = new QLabel(tr("パスワードはアドレスに書かず、~/.pgpass か環境変数 PGPASSWORD "
-                            "に置いてください。\n変更は次回の起動から使われます。"),
+    lblNote = new QLabel(tr("パスワードはアドレスに書かず、~/.pgpass か\n"
+                            "環境変数 PGPASSWORD に置いてください。\n"
+                            "変更は次回の起動から使われます。"),
                          this);
     lblNote->setObjectName(QStringLiteral("lblNote"));
     lblNote->setWordWrap(true);
@@ -44,6 +49,8 @@ CatalogueDialog::CatalogueDialog(const QString& localFile, const QString& addres
     buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(tr("キャンセル"));
 
+    layout->addWidget(lblInUse);
+    layout->addSpacing(8);
     layout->addWidget(rdLocal);
     layout->addWidget(localPath);
     layout->addSpacing(8);

@@ -18,15 +18,18 @@ public:
     // Why an address cannot be taken; empty when it can.
     using Check = std::function<QString(const QString& address)>;
 
-    // localFile: the local catalogue as the user sees it; address: the
-    // server address chosen now (empty: the local file).
-    CatalogueDialog(const QString& localFile, const QString& address, Check check, QWidget* parent);
+    // localFile: the local catalogue as the user sees it; inUse: the
+    // catalogue the window works on now, as shown to the user; address: the
+    // server address chosen for the next start (empty: the local file).
+    CatalogueDialog(const QString& localFile, const QString& inUse, const QString& address,
+                    Check check, QWidget* parent);
 
     // The choice: a server address, or empty for the local file.
     [[nodiscard]] QString address() const;
 
     void accept() override;
 
+    QLabel* lblInUse = nullptr;
     QRadioButton* rdLocal = nullptr;
     QRadioButton* rdServer = nullptr;
     QLabel* lblAddress = nullptr;

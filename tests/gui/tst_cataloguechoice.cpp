@@ -291,6 +291,7 @@ void TestCatalogueChoice::dialogRemembersAServerAddress() {
     onDialog([&](CatalogueDialog& d) {
         title = d.windowTitle();
         localShown = d.rdLocal->accessibleDescription();
+        QCOMPARE(d.lblInUse->text(), QStringLiteral("使用中: ") + app.catalogPath());
         QVERIFY(d.rdLocal->isChecked());
         QVERIFY(!d.edtAddress->isEnabled());
         d.rdServer->click();

@@ -441,11 +441,10 @@ void TestSetup::nameChecksAtStart_data() {
     // A server cuts names longer than its limit in bytes: such a name is refused there.
     QTest::newRow("64 characters")
         << QString(64, u'x') << false
-        << (TestEngine::onServer()
-                ? QStringLiteral("HDDの名前が長すぎます：64バイト（サーバーのカタロ"
-                                 "グでは、UTF-8で56バイトまで。漢字・かなは1文字3バ"
-                                 "イト）")
-                : QString());
+        << (TestEngine::onServer() ? QStringLiteral("HDDの名前が長すぎます：64バイト（"
+                                                    "サーバーのカタログでは、UTF-8で56バイトまで。"
+                                                    "漢字・かなは1文字3バイト）")
+                                   : QString());
     QTest::newRow("with _ and digits") << QStringLiteral("Old_Disk_2") << false << QString();
     QTest::newRow("japanese") << QStringLiteral("写真ディスク2014") << false << QString();
 }
