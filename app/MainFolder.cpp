@@ -3,6 +3,7 @@
 // touches a page, a list or a window dataset is carried to the window's thread.
 #include "app/Main.h"
 
+#include "db/DbError.h"
 #include "db/Identifier.h"
 #include "ops/FolderAnalysis.h"
 #include "ops/FolderTree.h"
@@ -102,6 +103,11 @@ bool TMainForm::openBrowserDataset(const QString& table,
 }
 
 void TMainForm::FolderAnalysys(const QString& HDD) {
+    // A disk another program deleted: said before the browser lets go of
+    // the disk it shows.
+    ADOConnection1.ensureConnected();
+    if (!ADOConnection1.hasTable(HDD))
+        throw DbError(tr("テーブル %1 が見つかりません。").arg(HDD));
     // The result page of this run: its own dataset shows the folder table.
     const QPointer<TfrmDispAnal> page = FF;
     FolderAnalysis::Outcome outcome = FolderAnalysis::Outcome::NoRecords;

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void listsFollowAnotherProgram_data();
     void listsFollowAnotherProgram();
     void refreshWhileAnOperationRunsWaitsForIt();
+    void actingOnADiskDeletedElsewhere_data();
+    void actingOnADiskDeletedElsewhere();
 
 private:
     void start(int disks, bool withSideTables = false);
@@ -403,6 +405,61 @@ void TestTables::refreshWhileAnOperationRunsWaitsForIt() {
     menuEntry(m, QStringLiteral("一覧を更新"))->trigger();
     for (const QStringList& l : allLists())
         QCOMPARE(l, (QStringList{"A0", "D2"}));
+}
+
+// Another program deletes D2 while the lists still offer it; the user picks
+// it with the keyboard (the list does not drop down) and acts on it: the
+// window says the disk is missing and goes on.
+void TestTables::actingOnADiskDeletedElsewhere_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("delete") << "delete" << QStringList{"D2 は、テーブルリストにありません。"};
+    QTest::newRow("switch") << "switch" << QStringList{"テーブル D2 が見つかりません。"};
+    QTest::newRow("search") << "search" << QStringList{"テーブル D2 が見つかりません。"};
+    QTest::newRow("folder analysis") << "analyse" << QStringList{"テーブル D2 が見つかりません。"};
+}
+
+void TestTables::actingOnADiskDeletedElsewhere() {
+    QFETCH(QString, action);
+    QFETCH(QStringList, messages);
+    start(2);
+    TMainForm& m = *m_app->main;
+    const TMainForm::Forms& f = m.forms();
+    {
+        Catalog other;
+        QVERIFY(other.open(m_app->catalogPath()) == Catalog::OpenResult::Opened);
+        other.exec(QStringLiteral("DROP TABLE \"D2\""));
+    }
+    const auto pickSecond = [](QComboBox* list) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentText(), QStringLiteral("D2"));
+    };
+    if (action == QStringLiteral("delete")) {
+        deleteDisk(QStringLiteral("D2"));
+    } else if (action == QStringLiteral("switch")) {
+        pickSecond(f.formTableChange->TableCombo);
+    } else if (action == QStringLiteral("search")) {
+        pickSecond(f.SearchFrm->TableCombo);
+        QTest::keyClicks(f.SearchFrm->edtSearch, QStringLiteral("f1"));
+        QTest::mouseClick(f.SearchFrm->btnSearch, Qt::LeftButton);
+    } else {
+        pickSecond(f.frmFolderAnal->cmbHDDName);
+        QTest::mouseClick(f.frmFolderAnal->btnAnal, Qt::LeftButton);
+    }
+    QCOMPARE(m_boxes->texts.size(), messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        QVERIFY2(m_boxes->texts.at(i).startsWith(messages.at(i)), qPrintable(m_boxes->texts.at(i)));
+    QVERIFY(m.isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!m.progressShown());
+    QVERIFY(!m.catalog().inTransaction());
+    // The browser goes on showing D1, and the next refresh drops D2 everywhere.
+    QCOMPARE(m.browserPage()->windowTitle(), QStringLiteral("D1"));
+    QCOMPARE(m.browserPage()->DBGrid1->model()->rowCount(), 1);
+    menuEntry(m, QStringLiteral("一覧を更新"))->trigger();
+    for (const QStringList& l : allLists())
+        QCOMPARE(l, QStringList{"D1"});
 }
 
 QTEST_MAIN(TestTables)
