@@ -135,8 +135,11 @@ void TMainForm::CatalogueLocationClick() {
         const QString inUse = onServer() ? PgConnection::displayAddress(m_location)
                                          : QDir::toNativeSeparators(m_location);
         QString next = PgConnection::isServerAddress(stored) ? stored : QString();
+        // A password given on the command line is neither shown nor kept.
         if (stored.isEmpty() && onServer())
-            next = m_location;
+            next = CatalogueChoice::holdsPassword(m_location)
+                       ? PgConnection::displayAddress(m_location)
+                       : m_location;
         CatalogueDialog dialog(QDir::toNativeSeparators(localCataloguePath()), inUse, next,
                                &CatalogueChoice::refusal, this);
         if (dialog.exec() != QDialog::Accepted)

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void wrongPasswordIsSaid();
     void serverCatalogueIsNamedAndLeavesNoFile();
     void dialogRemembersAServerAddress();
+    void passwordOfTheCommandLineIsNeverShownNorKept();
 };
 
 // The window takes --catalogue and nothing else; the command line everything more.
@@ -326,6 +327,47 @@ void TestCatalogueChoice::dialogRemembersAServerAddress() {
     QCOMPARE(boxes.texts.size(), 2); // the catalogue in use: nothing to say
     QVERIFY(!QSettings(app.settingsFile, QSettings::IniFormat)
                  .contains(QLatin1String(CatalogueChoice::SettingsKey)));
+}
+
+// Started on an address holding its password: the dialog offers that
+// server without it, and what it keeps has none either.
+void TestCatalogueChoice::passwordOfTheCommandLineIsNeverShownNorKept() {
+    TOBREL_REQUIRE_PG(server);
+    QString why;
+    QVERIFY2(server->createDatabase(QStringLiteral("given"), &why), qPrintable(why));
+    const QString address = server->url(QStringLiteral("given"));
+    QString withPassword = address;
+    withPassword.replace(QStringLiteral("://tobrel@"),
+                         QStringLiteral("://tobrel:") + PgServer::password() + u'@');
+    AppFixture app;
+    app.settingsFile = app.dir.filePath(QStringLiteral("Tobrel.conf"));
+    MessageBoxAnswerer boxes;
+    TMainForm::Options o;
+    o.folder = app.dir.path();
+    o.catalogue = withPassword;
+    o.settingsFile = app.settingsFile;
+    o.updateWizard = false;
+    o.startupWaits = false;
+    app.main = createForms(o);
+    app.main->show();
+    QCoreApplication::processEvents();
+    QVERIFY(app.main->catalogReady());
+    QVERIFY(!app.main->windowTitle().contains(PgServer::password()));
+    onDialog([&](CatalogueDialog& d) {
+        QCOMPARE(d.lblInUse->text(), QStringLiteral("使用中: ") + address);
+        QVERIFY(d.rdServer->isChecked());
+        QCOMPARE(d.edtAddress->text(), address);
+        QTest::mouseClick(d.buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    app.main->findChild<QToolButton*>(QStringLiteral("btnDispDock"))
+        ->menu()
+        ->actions()
+        .last()
+        ->trigger();
+    QCOMPARE(CatalogueChoice::stored(app.settingsFile), address);
+    QFile settings(app.settingsFile);
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(!settings.readAll().contains(PgServer::password().toUtf8()));
 }
 
 QTEST_MAIN(TestCatalogueChoice)
