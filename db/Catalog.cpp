@@ -109,6 +109,9 @@ bool Catalog::connect() {
         return false;
     }
     m_db = db;
+    // Statements quote their names for either engine: a quoted name that is
+    // no column must fail, as on a server, not be read as a text.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     ++m_connectionSerial;
     m_transactionOwner = 0;
     m_journal = Journal::Rollback;

@@ -8,16 +8,32 @@
 #include "ops/OperationHost.h"
 #include "ops/SearchIndex.h"
 
+namespace {
+
+// The table's name as the catalogue holds it. A server keeps names with
+// their letter case and a quoted name must match it exactly; SQLite takes
+// any case. Empty when there is no such table.
+QString storedName(Catalog& catalog, const QString& name) {
+    const QStringList names = catalog.tableNames();
+    for (const QString& n : names) {
+        if (sameTableName(n, name))
+            return n;
+    }
+    return {};
+}
+
+} // namespace
+
 DiskTables::DropResult DiskTables::drop(const QString& HDD,
                                         const std::function<void()>& beforeDrop) {
-    bool present = false;
+    QString stored;
     try {
-        present = m_catalog.hasTable(HDD);
+        stored = storedName(m_catalog, HDD);
     } catch (const DbError&) {
         m_host.warning(tr(FailureText));
         return DropResult::Failed;
     }
-    if (!present) {
+    if (stored.isEmpty()) {
         if (beforeDrop)
             beforeDrop();
         DiskFactsTable(m_catalog).forget(HDD);
@@ -37,8 +53,8 @@ DiskTables::DropResult DiskTables::drop(const QString& HDD,
         beforeDrop();
     try {
         Transaction transaction(m_catalog);
-        m_catalog.exec(QStringLiteral("DROP TABLE ") + quotedIdentifier(HDD));
-        SearchIndex(m_catalog).drop(HDD);
+        m_catalog.exec(QStringLiteral("DROP TABLE ") + quotedIdentifier(stored));
+        SearchIndex(m_catalog).drop(stored);
         transaction.commit();
         // Apart from the drop: facts that cannot be cleared must not keep the disk.
         DiskFactsTable(m_catalog).forget(HDD);

@@ -41,7 +41,7 @@ struct Run {
         return op->FolderAnalysys(disk);
     }
     QList<QVariantList> rows(const QString& table = "DFolders") {
-        return cat.rows("SELECT * FROM " + table + " ORDER BY ID");
+        return cat.rows("SELECT * FROM \"" + table + "\" ORDER BY \"ID\"");
     }
 };
 
@@ -65,6 +65,7 @@ QStringList flat(const QList<QVariantList>& rows) {
 class TestFolderAnalysis : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void acceptanceByLastPiece_data();
     void acceptanceByLastPiece();
     void singleDeepRecord_data();
@@ -160,7 +161,7 @@ void TestFolderAnalysis::singleDeepRecord() {
     QFETCH(QString, drive);
     Run run;
     run.cat.createDisk("D", {path});
-    run.cat.catalog().exec("UPDATE D SET DRIVEName = ?", {stored});
+    run.cat.catalog().exec("UPDATE \"D\" SET \"DRIVEName\" = ?", {stored});
     QCOMPARE(run.analyse({path}), FolderAnalysis::Outcome::Finished);
     QCOMPARE(run.cat.catalog().columnNames("DFolders"),
              (QStringList{"ID", "HDDName", "DRIVEName", "Folder1", "Folder2", "Folder3", "Folder4",
@@ -211,7 +212,8 @@ void TestFolderAnalysis::acceptance() {
     QCOMPARE(run.analyse(paths), FolderAnalysis::Outcome::Finished);
     QCOMPARE(run.op->ListBox4(), distinct);
     QStringList got;
-    for (const QVariantList& r : run.cat.rows("SELECT ID, Path FROM DFolders ORDER BY ID"))
+    for (const QVariantList& r :
+         run.cat.rows("SELECT \"ID\", \"Path\" FROM \"DFolders\" ORDER BY \"ID\""))
         got.append(r.at(0).toString() + u'|' + r.at(1).toString());
     QCOMPARE(got, rows);
 }
@@ -242,7 +244,7 @@ void TestFolderAnalysis::linuxNamesKeepTheirBackslashes() {
     QFETCH(QStringList, rows);
     Run run;
     run.cat.createDisk("D", paths);
-    run.cat.catalog().exec("UPDATE D SET DRIVEName = '/media/u/BK/'");
+    run.cat.catalog().exec("UPDATE \"D\" SET \"DRIVEName\" = '/media/u/BK/'");
     QCOMPARE(run.analyse(paths), FolderAnalysis::Outcome::Finished);
     QStringList expected;
     for (int i = 0; i < rows.size(); ++i)
@@ -301,7 +303,7 @@ void TestFolderAnalysis::readsInIdOrder() {
     run.cat.createDisk("D", {});
     for (const auto& [id, path] :
          QList<QPair<int, QString>>{{2, "D:\\c\\z.txt"}, {0, "D:\\a\\x.txt"}, {1, "D:\\b\\y.txt"}})
-        run.cat.catalog().exec("INSERT INTO D (ID, Path) VALUES (?, ?)", {id, path});
+        run.cat.catalog().exec("INSERT INTO \"D\" (\"ID\", \"Path\") VALUES (?, ?)", {id, path});
     QCOMPARE(run.op->FolderAnalysys("D"), FolderAnalysis::Outcome::Finished);
     QCOMPARE(run.op->ListBox4(), (QStringList{"0", "1", "2"}));
     QCOMPARE(run.op->ListBox3().first(), QStringLiteral("D:\\a\\x.txt"));
@@ -366,8 +368,8 @@ void TestFolderAnalysis::reanalysisReplacesTable() {
     Run run;
     run.analyse({"D:\\a\\b\\c\\d.txt", "D:\\e.txt"});
     QCOMPARE(run.rows().size(), 2);
-    run.cat.catalog().exec("DELETE FROM D");
-    run.cat.catalog().exec("INSERT INTO D (ID, Path) VALUES (0, 'D:\\q\\r.txt')");
+    run.cat.catalog().exec("DELETE FROM \"D\"");
+    run.cat.catalog().exec("INSERT INTO \"D\" (\"ID\", \"Path\") VALUES (0, 'D:\\q\\r.txt')");
     QCOMPARE(run.op->FolderAnalysys("D"), FolderAnalysis::Outcome::Finished);
     QCOMPARE(run.cat.catalog().columnNames("DFolders"),
              (QStringList{"ID", "HDDName", "DRIVEName", "Folder1", "Folder2", "Path"}));
@@ -398,9 +400,9 @@ void TestFolderAnalysis::cancelWhileReading() {
     run.analyse({"D:\\old\\o.txt"});
     const QList<QVariantList> before = run.rows();
 
-    run.cat.catalog().exec("DELETE FROM D");
+    run.cat.catalog().exec("DELETE FROM \"D\"");
     for (int i = 0; i < 20; ++i)
-        run.cat.catalog().exec("INSERT INTO D (ID, Path) VALUES (?, ?)",
+        run.cat.catalog().exec("INSERT INTO \"D\" (\"ID\", \"Path\") VALUES (?, ?)",
                                {i, QStringLiteral("D:\\n\\f%1.txt").arg(i)});
     run.host.messages.clear();
     run.op->setPumpSlice(0);
