@@ -66,23 +66,33 @@ Catalog::OpenResult Catalog::open(const QString& path) {
     return existed ? OpenResult::Opened : OpenResult::Created;
 }
 
+namespace {
+
+// What every connection to a server catalogue begins with.
+void setUpServerSession(PgConnection& pg) {
+    // The schema and the trigram matching are made on first use; a login
+    // that may not create them still works on a catalogue made before.
+    const QByteArray schema = quotedIdentifier(QString::fromLatin1(Catalog::ServerSchema)).toUtf8();
+    if (pg.exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Catalog::ServerSchema})
+            .rowCount() == 0)
+        pg.run(QByteArray("CREATE SCHEMA IF NOT EXISTS " + schema).constData());
+    if (pg.exec("SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'").rowCount() == 0)
+        (void)pg.tryRun("CREATE EXTENSION IF NOT EXISTS pg_trgm");
+    pg.run(QByteArray("SET search_path = " + schema + ", public").constData());
+    pg.run("SET standard_conforming_strings = on");
+    // A scan of a big table may otherwise begin where another one is
+    // reading: rows then come in another order than stored.
+    pg.run("SET synchronize_seqscans = off");
+}
+
+} // namespace
+
 bool Catalog::connectServer() {
     try {
         auto pg = std::make_unique<PgConnection>(m_path);
-        // The schema and the trigram matching are made on first use; a login
-        // that may not create them still works on a catalogue made before.
-        const QByteArray schema = quotedIdentifier(QString::fromLatin1(ServerSchema)).toUtf8();
-        if (pg->exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {ServerSchema}).rowCount() ==
-            0)
-            pg->run(QByteArray("CREATE SCHEMA IF NOT EXISTS " + schema).constData());
-        if (pg->exec("SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'").rowCount() == 0)
-            (void)pg->tryRun("CREATE EXTENSION IF NOT EXISTS pg_trgm");
-        pg->run(QByteArray("SET search_path = " + schema + ", public").constData());
-        pg->run("SET standard_conforming_strings = on");
-        // A scan of a big table may otherwise begin where another one is
-        // reading: rows then come in another order than stored.
-        pg->run("SET synchronize_seqscans = off");
+        setUpServerSession(*pg);
         m_pg = std::move(pg);
+        m_sessionLost = false;
     } catch (const DbError& e) {
         m_lastError = e.text();
         return false;
@@ -214,7 +224,21 @@ PgConnection& Catalog::server() {
     if (m_pg == nullptr)
         throw DbError(
             QCoreApplication::translate("Catalog", "この操作はサーバーのカタログでだけできます。"));
+    if ((m_pg->isBroken() || m_sessionLost) && m_transactionOwner == 0)
+        reconnectServer();
     return *m_pg;
+}
+
+void Catalog::reconnectServer() {
+    // The same connection object, connected again: statements and datasets
+    // that hold it go on working. A transaction the loss ended is not
+    // replaced behind its back: its statements fail until it is over.
+    m_sessionLost = true; // until its settings are made again
+    m_pg->reconnect();
+    setUpServerSession(*m_pg);
+    m_sessionLost = false;
+    ++m_connectionSerial;
+    m_transactionOwner = 0;
 }
 
 QStringList Catalog::tableNames() {

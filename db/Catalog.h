@@ -65,7 +65,9 @@ public:
     [[nodiscard]] QString lastError() const { return m_lastError; }
     // The SQLite connection; throws DbError on a server catalogue.
     [[nodiscard]] sqlite3* handle();
-    // The server connection; throws DbError on a file catalogue.
+    // The server connection; throws DbError on a file catalogue. A connection
+    // that was lost is made again here, unless a transaction was open on it:
+    // that transaction fails, and the first statement after it reconnects.
     [[nodiscard]] PgConnection& server();
     // The journal of the open connection (Rollback when not connected).
     [[nodiscard]] Journal journal() const { return m_journal; }
@@ -119,11 +121,14 @@ private:
 
     [[nodiscard]] bool connect();
     [[nodiscard]] bool connectServer();
+    // After the server connection was lost, outside a transaction.
+    void reconnectServer();
     void chooseJournal();
     static int onBusy(void* catalog, int attempt);
 
     sqlite3* m_db = nullptr;
     std::unique_ptr<PgConnection> m_pg;
+    bool m_sessionLost = false; // connected again, but not yet set up
     Engine m_engine = Engine::Sqlite;
     QString m_path;
     QString m_lastError;

@@ -63,6 +63,10 @@ public:
     // Abandons a copy under way (its rows are not written).
     void abortCopy() noexcept;
 
+    // Connects again to the same address after the connection was lost.
+    // Throws DbError (connection lost) when the server cannot be reached.
+    void reconnect();
+
     [[nodiscard]] bool inTransaction() const;
     [[nodiscard]] bool transactionFailed() const;
     [[nodiscard]] bool isBroken() const;

@@ -42,4 +42,7 @@ void ServerSearchIndex::build(Catalog& catalog, const QString& disk) {
     catalog.exec(QStringLiteral("DROP INDEX IF EXISTS ") + quotedIdentifier(indexName(table)));
     catalog.exec(QStringLiteral("CREATE INDEX %1 ON %2 USING gin (\"Path\" gin_trgm_ops)")
                      .arg(quotedIdentifier(indexName(table)), quotedIdentifier(disk)));
+    // The server's figures about a table just filled come only later on
+    // their own; without them it may read every row rather than use the index.
+    catalog.exec(QStringLiteral("ANALYZE ") + quotedIdentifier(disk));
 }
