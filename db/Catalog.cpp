@@ -314,9 +314,21 @@ void Catalog::detach(TableDataset* dataset) {
 }
 
 QString Catalog::rowKey() const {
-    return isServer() ? QStringLiteral("((ctid::text::point)[0]::bigint * 65536 + "
-                                       "(ctid::text::point)[1]::bigint)")
-                      : QStringLiteral("rowid");
+    return isServer() ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+bool Catalog::isIntegerColumn(const QString& table, const QString& column) {
+    if (!isServer())
+        return false; // a column's declared type does not bind its values
+    SqlStatement st(*this, QStringLiteral("SELECT a.atttypid IN (20, 21, 23) FROM pg_attribute a "
+                                          "JOIN pg_class c ON c.oid = a.attrelid JOIN "
+                                          "pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                          "n.nspname = ?1 AND c.relname = ?2 AND a.attname = ?3 "
+                                          "AND a.attnum > 0 AND NOT a.attisdropped"));
+    st.bindText(1, QString::fromLatin1(ServerSchema));
+    st.bindText(2, table);
+    st.bindText(3, column);
+    return st.step() && st.intValue(0) != 0;
 }
 
 QString Catalog::rowKeyIs(const QString& parameter) const {

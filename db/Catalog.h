@@ -94,10 +94,15 @@ public:
     [[nodiscard]] QVariant scalar(const QString& sql, const QVariantList& values = {});
 
     // Pieces of statements that differ between the engines. Row keys are
-    // SQLite's rowid, and on a server the row's physical place (ctid) as a
-    // number: stable while the row is not updated, which disk tables never are
-    // after their registration.
+    // SQLite's rowid, and on a server the row's physical place (ctid), which
+    // SqlStatement reads as a number (block * 65536 + offset): stable while
+    // the row is not updated, which disk tables never are after their
+    // registration. Compared and sorted as keys, never computed with.
     [[nodiscard]] QString rowKey() const;
+    // Whether every value of the column is an integer (or NULL) by its type:
+    // on a server, a column made INT; never on SQLite, where any column may
+    // hold text.
+    [[nodiscard]] bool isIntegerColumn(const QString& table, const QString& column);
     // A condition on the row key bound to the parameter, e.g. "?1".
     [[nodiscard]] QString rowKeyIs(const QString& parameter) const;
     // After a table name: read it in one pass in stored order.

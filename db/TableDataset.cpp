@@ -72,6 +72,14 @@ QString TableDataset::quotedField(int field) const {
     return quotedIdentifier(m_fields.at(field));
 }
 
+QString TableDataset::numberOf(int field) const {
+    // A column of integers by its type is its own number, and the server
+    // can use its index; the reading of a text costs it a pattern per row.
+    if (m_integerIds && sameTableName(m_fields.at(field), QStringLiteral("ID")))
+        return quotedField(field);
+    return m_catalog->leadingInteger(quotedField(field));
+}
+
 void TableDataset::open() {
     if (isOpen())
         return;
@@ -88,6 +96,8 @@ void TableDataset::open() {
         throw DbError(QCoreApplication::translate("TableDataset", "テーブル %1 が見つかりません。")
                           .arg(m_table));
     m_fields = fields;
+    const int idField = fieldIndex(QStringLiteral("ID"));
+    m_integerIds = idField >= 0 && m_catalog->isIntegerColumn(m_table, m_fields.at(idField));
     m_rowStatement = std::make_unique<SqlStatement>(
         *m_catalog, QStringLiteral("SELECT * FROM %1 WHERE %2")
                         .arg(quotedTable(), m_catalog->rowKeyIs(QStringLiteral("?1"))));
@@ -202,13 +212,12 @@ void TableDataset::loadRowKeys() {
 }
 
 void TableDataset::loadServerRowKeys(int idField, int filterField) {
-    // The server reads the table in stored order: its scans start at the
-    // first block (see Catalog).
+    // Stored order is the order of the keys. A plain scan gives the rows in
+    // it (it starts at the first block, see Catalog); the index's and a
+    // scan shared by several server processes may not, so they are sorted.
     QString sql = QStringLiteral("SELECT %1%2 FROM %3")
                       .arg(m_catalog->rowKey(),
-                           idField >= 0 ? QStringLiteral(", ") +
-                                              m_catalog->leadingInteger(quotedField(idField))
-                                        : QString(),
+                           idField >= 0 ? QStringLiteral(", ") + numberOf(idField) : QString(),
                            quotedTable());
     if (filterField >= 0)
         sql += QStringLiteral(" WHERE ") +
@@ -221,6 +230,21 @@ void TableDataset::loadServerRowKeys(int idField, int filterField) {
         if (idField >= 0)
             m_rowIdsRead.push_back(st.isNull(1) ? std::numeric_limits<qint64>::min()
                                                 : st.intValue(1));
+    }
+    if (std::is_sorted(m_rowids.begin(), m_rowids.end()))
+        return;
+    if (idField < 0) {
+        std::sort(m_rowids.begin(), m_rowids.end());
+        return;
+    }
+    std::vector<std::pair<qint64, qint64>> pairs; // key, ID
+    pairs.reserve(m_rowids.size());
+    for (size_t i = 0; i < m_rowids.size(); ++i)
+        pairs.emplace_back(m_rowids[i], m_rowIdsRead[i]);
+    std::sort(pairs.begin(), pairs.end());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        m_rowids[i] = pairs[i].first;
+        m_rowIdsRead[i] = pairs[i].second;
     }
 }
 
@@ -286,8 +310,7 @@ bool TableDataset::sortReadsInOnePass(const QString& column) const {
 
 void TableDataset::loadSortedRowKeys(int sortField, int filterField) {
     const QString column = quotedField(sortField);
-    QString key =
-        sortsNumerically(m_fields.at(sortField)) ? m_catalog->leadingInteger(column) : column;
+    QString key = sortsNumerically(m_fields.at(sortField)) ? numberOf(sortField) : column;
     if (m_sortDescending)
         key += QStringLiteral(" DESC");
     // Ties keep the own order: by ID where that is the order, then as stored.

@@ -180,6 +180,8 @@ private:
     void emitReset();
     [[nodiscard]] QString quotedTable() const;
     [[nodiscard]] QString quotedField(int field) const;
+    // A field's value as a number, as the ID and FileSize orders compare it.
+    [[nodiscard]] QString numberOf(int field) const;
     [[nodiscard]] int requireField(const QString& name) const;
     void insertBuffer();
     void updateRow(qint64 rowid, const QVector<int>& fields, const Row& values);
@@ -191,7 +193,8 @@ private:
     bool m_sortById = false;
     QString m_sortColumn;
     bool m_sortDescending = false;
-    int m_keyLimit = -1; // firstRowKeysOf's count
+    int m_keyLimit = -1;       // firstRowKeysOf's count
+    bool m_integerIds = false; // ID holds integers by its type (see Catalog)
     QString m_filterColumn;
     QString m_filterPattern;
     bool m_filtered = false;

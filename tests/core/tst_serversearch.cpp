@@ -93,6 +93,7 @@ class TestServerSearch : public QObject {
 private Q_SLOTS:
     void searchUsesTheTrigramIndex_data();
     void searchUsesTheTrigramIndex();
+    void storedOrderWhateverThePlan();
     void connectionLostBeforeSearch();
     void connectionLostDuringSearch();
     void connectionLostInsideTransaction();
@@ -121,6 +122,29 @@ void TestServerSearch::searchUsesTheTrigramIndex() {
     const std::vector<qint64> found = FileSearch::rowKeys(c, Disk, keyword, true);
     QCOMPARE(found, scanned);
     QCOMPARE(idsOf(c, found), expectedIds());
+}
+
+// A plan shared by several server processes hands rows over in no set
+// order; the search still lists them as stored.
+void TestServerSearch::storedOrderWhateverThePlan() {
+    TOBREL_REQUIRE_PG(server);
+    ServerCatalogue s;
+    QVERIFY(s.open(server));
+    Catalog& c = s.catalog;
+    const QString keyword = QStringLiteral("file1");
+    std::vector<qint64> alone[2];
+    for (const bool byId : {false, true})
+        alone[byId] = FileSearch::rowKeys(c, Disk, keyword, byId);
+    for (const char* setting :
+         {"SET parallel_setup_cost = 0", "SET parallel_tuple_cost = 0",
+          "SET min_parallel_table_scan_size = 0", "SET max_parallel_workers_per_gather = 2"})
+        c.exec(QString::fromLatin1(setting));
+    QVERIFY(searchPlan(c, keyword).contains(QStringLiteral("Gather")));
+    for (const bool byId : {false, true}) {
+        QCOMPARE(alone[byId].size(), size_t(11100));
+        QVERIFY(std::is_sorted(alone[byId].begin(), alone[byId].end()));
+        QCOMPARE(FileSearch::rowKeys(c, Disk, keyword, byId), alone[byId]);
+    }
 }
 
 // The first statement after the drop fails with the loss told; the next one
