@@ -5,11 +5,13 @@
 //
 // Disk Big (ROWS rows, 3,000,000 by default) and disk Mil (1,000,000 rows)
 // are copied in once and kept for later runs; Big gets its trigram index.
-// Then, medians of REPS runs in ms:
-//  - a keyword search from the call to the first screen: the row keys found
-//    on a worker's connection (FileSearch::rowKeys), the browser's dataset
-//    opened with them and its first 128 rows read on the window's connection;
-//  - the browser's first screen of Mil: the dataset opened and 128 rows read;
+// Then, medians of REPS runs in ms, from the call to the first screen and to
+// the whole list of keys (the record count):
+//  - a keyword search: the first screen's keys found on a worker's
+//    connection (FileSearch::firstRowKeys), the browser's dataset opened with
+//    them and its 128 rows read on the window's connection; then every key
+//    (FileSearch::rowKeys) handed to the dataset;
+//  - the browser of Mil opened the same way;
 //  - the same searches again while another connection copies rows into a
 //    third disk, as another instance registering would.
 #include "db/Catalog.h"
@@ -126,30 +128,60 @@ void readFirstScreen(TableDataset& ds) {
 }
 
 struct Timing {
-    double ms = 0;
+    double firstScreen = 0; // ms from the call to the first screen's rows
+    double whole = 0;       // ms from the call to every key and the count
     int matches = 0;
 };
 
+// As the window searches: the first screen's keys, the dataset opened on
+// them and their rows read; then every key, and the dataset completed.
 Timing searchToFirstScreen(Catalog& worker, TableDataset& browser, const QString& disk,
                            const QString& keyword) {
+    Timing timing;
     QElapsedTimer t;
     t.start();
-    std::vector<qint64> keys = FileSearch::rowKeys(worker, disk, keyword, true);
-    FileSearch::filterDisk(browser, disk, keyword, std::move(keys));
+    std::vector<qint64> first =
+        FileSearch::firstRowKeys(worker, disk, keyword, true, TableDataset::FirstScreenRows);
+    FileSearch::filterDisk(browser, disk, keyword, std::move(first));
     readFirstScreen(browser);
-    return {msSince(t), browser.recordCount()};
+    timing.firstScreen = msSince(t);
+    browser.completeRowKeys(FileSearch::rowKeys(worker, disk, keyword, true));
+    timing.matches = browser.recordCount();
+    timing.whole = msSince(t);
+    return timing;
 }
 
-double browserFirstScreen(Catalog& catalog, const QString& disk) {
+// As the window opens a disk's browser, the same way.
+Timing browserFirstScreen(Catalog& worker, Catalog& window, const QString& disk) {
+    Timing timing;
     QElapsedTimer t;
     t.start();
-    TableDataset ds(catalog);
-    ds.setSortById(true); // as the browser's dataset is
+    TableDataset::View view;
+    view.sortById = true; // as the browser's dataset is
+    TableDataset ds(window);
+    ds.setSortById(true);
     ds.setTableName(disk);
-    ds.open();
+    ds.openWithRowKeys(
+        TableDataset::firstRowKeysOf(worker, disk, view, TableDataset::FirstScreenRows));
     readFirstScreen(ds);
-    return msSince(t);
+    timing.firstScreen = msSince(t);
+    ds.completeRowKeys(TableDataset::rowKeysOf(worker, disk, view));
+    timing.matches = ds.recordCount();
+    timing.whole = msSince(t);
+    return timing;
 }
+
+// Medians of both figures over the runs.
+struct Medians {
+    std::vector<double> firstScreen;
+    std::vector<double> whole;
+    int matches = 0;
+    void add(const Timing& t) {
+        firstScreen.push_back(t.firstScreen);
+        whole.push_back(t.whole);
+        matches = t.matches;
+    }
+};
 
 } // namespace
 
@@ -200,28 +232,27 @@ int main(int argc, char** argv) {
                                    QStringLiteral("検査データ"), QStringLiteral(".jpg")};
         TableDataset browser(window);
         browser.setSortById(true);
+        const auto line = [&](const QString& what, const Medians& m) {
+            out << "  " << qSetFieldWidth(22) << Qt::left << what << qSetFieldWidth(9) << Qt::right
+                << m.matches << qSetFieldWidth(12) << median(m.firstScreen) << qSetFieldWidth(12)
+                << median(m.whole) << qSetFieldWidth(0) << '\n';
+            out.flush();
+        };
         const auto round = [&](const QString& title) {
             out << "\n" << title << " (" << reps << " runs, medians in ms)\n";
-            out << "search of " << big << ", call to first screen:\n";
+            out << "  " << qSetFieldWidth(22) << Qt::left << "what" << qSetFieldWidth(9)
+                << Qt::right << "rows" << qSetFieldWidth(12) << "1st screen" << qSetFieldWidth(12)
+                << "all keys" << qSetFieldWidth(0) << '\n';
             for (const QString& kw : keywords) {
-                std::vector<double> ms;
-                int matches = 0;
-                for (int r = 0; r < reps; ++r) {
-                    const Timing timing = searchToFirstScreen(worker, browser, big, kw);
-                    ms.push_back(timing.ms);
-                    matches = timing.matches;
-                }
-                out << "  " << qSetFieldWidth(12) << Qt::left << kw << qSetFieldWidth(0)
-                    << " matches " << qSetFieldWidth(8) << Qt::right << matches << qSetFieldWidth(0)
-                    << "  " << median(ms) << " ms\n";
-                out.flush();
+                Medians m;
+                for (int r = 0; r < reps; ++r)
+                    m.add(searchToFirstScreen(worker, browser, big, kw));
+                line(QStringLiteral("search ") + kw, m);
             }
-            std::vector<double> ms;
+            Medians m;
             for (int r = 0; r < reps; ++r)
-                ms.push_back(browserFirstScreen(window, mil));
-            out << "browser's first screen of " << mil << " (1,000,000 rows): " << median(ms)
-                << " ms\n";
-            out.flush();
+                m.add(browserFirstScreen(worker, window, mil));
+            line(QStringLiteral("browser of ") + mil, m);
         };
         round(QStringLiteral("quiet server"));
 

@@ -320,7 +320,8 @@ QString Catalog::rowKey() const {
 bool Catalog::isIntegerColumn(const QString& table, const QString& column) {
     if (!isServer())
         return false; // a column's declared type does not bind its values
-    SqlStatement st(*this, QStringLiteral("SELECT a.atttypid IN (20, 21, 23) FROM pg_attribute a "
+    SqlStatement st(*this, QStringLiteral("SELECT a.atttypid IN (20, 21, 23) AND a.attnotnull "
+                                          "FROM pg_attribute a "
                                           "JOIN pg_class c ON c.oid = a.attrelid JOIN "
                                           "pg_namespace n ON n.oid = c.relnamespace WHERE "
                                           "n.nspname = ?1 AND c.relname = ?2 AND a.attname = ?3 "
@@ -346,11 +347,10 @@ QString Catalog::notIndexed() const {
 QString Catalog::likeIgnoringAsciiCase(const QString& column, const QString& parameter) const {
     if (!isServer())
         return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(column, parameter);
-    // Under the "C" collation lower() folds ASCII letters only. ILIKE, which
-    // folds more letters, finds no fewer rows and lets the trigram index
-    // narrow them down.
-    return QStringLiteral("(%1 ILIKE %2 AND lower(%1 COLLATE \"C\") LIKE lower(%2 COLLATE \"C\") "
-                          "ESCAPE '\\')")
+    // Under the "C" collation lower() folds ASCII letters only. The server's
+    // search index is made on this very expression (ServerSearchIndex), so
+    // it serves the filter and the server knows how many rows it gives.
+    return QStringLiteral("lower(%1 COLLATE \"C\") LIKE lower(%2 COLLATE \"C\") ESCAPE '\\'")
         .arg(column, parameter);
 }
 

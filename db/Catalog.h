@@ -99,9 +99,9 @@ public:
     // the row is not updated, which disk tables never are after their
     // registration. Compared and sorted as keys, never computed with.
     [[nodiscard]] QString rowKey() const;
-    // Whether every value of the column is an integer (or NULL) by its type:
-    // on a server, a column made INT; never on SQLite, where any column may
-    // hold text.
+    // Whether every value of the column is an integer by its type: on a
+    // server, a column made INT NOT NULL (a key); never on SQLite, where any
+    // column may hold text.
     [[nodiscard]] bool isIntegerColumn(const QString& table, const QString& column);
     // A condition on the row key bound to the parameter, e.g. "?1".
     [[nodiscard]] QString rowKeyIs(const QString& parameter) const;

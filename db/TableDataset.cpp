@@ -7,6 +7,7 @@
 #include "db/SqlStatement.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 #include <limits>
@@ -203,7 +204,9 @@ void TableDataset::loadRowKeys() {
         return;
     }
 
-    if (m_catalog->isServer()) {
+    if (m_catalog->isServer() && m_keyLimit >= 0 && !(byOwnIds && m_sortDescending)) {
+        loadFirstServerRowKeys(ordered ? idField : -1, filterField);
+    } else if (m_catalog->isServer()) {
         loadServerRowKeys(ordered ? idField : -1, filterField);
     } else {
         loadSqliteRowKeys(ordered ? idField : -1, filterField);
@@ -219,9 +222,7 @@ void TableDataset::loadServerRowKeys(int idField, int filterField) {
                       .arg(m_catalog->rowKey(),
                            idField >= 0 ? QStringLiteral(", ") + numberOf(idField) : QString(),
                            quotedTable());
-    if (filterField >= 0)
-        sql += QStringLiteral(" WHERE ") +
-               m_catalog->likeIgnoringAsciiCase(quotedField(filterField), QStringLiteral("?1"));
+    sql += serverFilter(filterField);
     SqlStatement st(*m_catalog, sql);
     if (filterField >= 0)
         st.bindText(1, likePattern(m_filterPattern));
@@ -246,6 +247,52 @@ void TableDataset::loadServerRowKeys(int idField, int filterField) {
         m_rowids[i] = pairs[i].first;
         m_rowIdsRead[i] = pairs[i].second;
     }
+}
+
+QString TableDataset::serverFilter(int filterField) const {
+    if (filterField < 0)
+        return {};
+    return QStringLiteral(" WHERE ") +
+           m_catalog->likeIgnoringAsciiCase(quotedField(filterField), QStringLiteral("?1"));
+}
+
+void TableDataset::loadFirstServerRowKeys(int idField, int filterField) {
+    QString sql = QStringLiteral("SELECT %1%2 FROM %3%4")
+                      .arg(m_catalog->rowKey(),
+                           idField >= 0 ? QStringLiteral(", ") + numberOf(idField) : QString(),
+                           quotedTable(), serverFilter(filterField));
+    // In ID order the server walks the key's index and stops at the last row
+    // wanted. Rows of no ID come first, as the whole list has them.
+    if (idField >= 0)
+        sql +=
+            QStringLiteral(" ORDER BY %1%2, ctid")
+                .arg(numberOf(idField), m_integerIds ? QString() : QStringLiteral(" NULLS FIRST"));
+    sql += QStringLiteral(" LIMIT %1").arg(m_keyLimit);
+    // In stored order a plain scan stops there too; one shared by several
+    // server processes would not give the first rows.
+    const bool shared = idField < 0;
+    if (shared)
+        m_catalog->exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+    const auto unshared = qScopeGuard([&] {
+        if (!shared)
+            return;
+        try {
+            m_catalog->exec(QStringLiteral("RESET max_parallel_workers_per_gather"));
+        } catch (const DbError&) {
+            // A connection lost: the next one starts with the setting as it was.
+        }
+    });
+    SqlStatement st(*m_catalog, sql);
+    if (filterField >= 0)
+        st.bindText(1, likePattern(m_filterPattern));
+    while (st.step()) {
+        m_rowids.push_back(st.intValue(0));
+        if (idField >= 0)
+            m_rowIdsRead.push_back(st.isNull(1) ? std::numeric_limits<qint64>::min()
+                                                : st.intValue(1));
+    }
+    if (idField < 0)
+        std::sort(m_rowids.begin(), m_rowids.end());
 }
 
 void TableDataset::loadSqliteRowKeys(int idField, int filterField) {
@@ -299,7 +346,7 @@ void TableDataset::finishRowKeys(bool ordered, bool byOwnIds) {
             i = end;
         }
     }
-    if (byOwnIds && m_keyLimit >= 0 && m_rowids.size() > static_cast<size_t>(m_keyLimit))
+    if (m_keyLimit >= 0 && m_rowids.size() > static_cast<size_t>(m_keyLimit))
         m_rowids.resize(static_cast<size_t>(m_keyLimit));
 }
 
@@ -415,6 +462,40 @@ void TableDataset::setSortWithRowKeys(const QString& column, bool descending,
     const qint64 current = currentKey();
     m_sortColumn = column;
     m_sortDescending = descending;
+    dropCache();
+    m_stale = false;
+    m_rowids = std::move(rowids);
+    keepCurrent(current);
+}
+
+void TableDataset::completeRowKeys(std::vector<qint64> rowids) {
+    if (!isOpen())
+        return;
+    const size_t had = m_rowids.size();
+    if (m_state == State::Browse && !m_stale && rowids.size() >= had &&
+        std::equal(m_rowids.begin(), m_rowids.end(), rowids.begin())) {
+        m_rowids = std::move(rowids);
+        if (m_rowids.size() == had)
+            return;
+        // The last page read may have ended with the first keys.
+        const int lastPage = had == 0 ? 0 : static_cast<int>((had - 1) / PageSize);
+        m_pages.remove(lastPage);
+        m_pageOrder.removeOne(lastPage);
+        if (had == 0) {
+            m_current = 0;
+            m_eof = false;
+            emitReset();
+        } else if (!m_suspended) {
+            Q_EMIT rowsAppended(static_cast<int>(had), static_cast<int>(m_rowids.size()) - 1);
+        } else {
+            m_changedWhileSuspended = true;
+        }
+        return;
+    }
+    // Written to meanwhile: the whole list as read.
+    if (m_state != State::Browse)
+        cancel();
+    const qint64 current = currentKey();
     dropCache();
     m_stale = false;
     m_rowids = std::move(rowids);

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void keywordMatches_data();
     void keywordMatches();
+    void firstMatchesThenTheRest_data();
+    void firstMatchesThenTheRest();
     void secondSearchReplacesFirst();
     void copiesNumberConsecutively();
     void copyOfMissingTableCopiesNothing();
@@ -139,6 +141,67 @@ void TestSearchOps::keywordMatches() {
             copied.append(TestSearchOps::paths().indexOf(r.at(0).toString()));
         QCOMPARE(copied, expected);
     }
+}
+
+void TestSearchOps::firstMatchesThenTheRest_data() {
+    QTest::addColumn<bool>("textIds"); // a table of another program: IDs as text, some missing
+    QTest::addColumn<bool>("byId");
+    QTest::newRow("disk, ID order") << false << true;
+    QTest::newRow("disk, stored order") << false << false;
+    QTest::newRow("text IDs, ID order") << true << true;
+}
+
+// A search's first screen is the beginning of its whole list, which then
+// follows on below it.
+void TestSearchOps::firstMatchesThenTheRest() {
+    QFETCH(bool, textIds);
+    QFETCH(bool, byId);
+    TempCatalog t;
+    Catalog& c = t.catalog();
+    const QString disk = QStringLiteral("D");
+    if (textIds) {
+        c.exec(QStringLiteral("CREATE TABLE \"D\" (\"ID\" VARCHAR, \"Path\" VARCHAR)"));
+        for (const QVariantList& row : QList<QVariantList>{{"10", "/abc/1"},
+                                                           {QVariant(), "/abc/2"},
+                                                           {"2", "/x"},
+                                                           {"x", "/abc/3"},
+                                                           {"2", "/abc/4"}})
+            c.exec(QStringLiteral("INSERT INTO \"D\" VALUES (?, ?)"), row);
+    } else {
+        t.createDisk(disk, paths());
+        // Stored last, first by its ID.
+        c.exec(QStringLiteral("INSERT INTO \"D\" (\"ID\", \"Path\") VALUES (-3, '/late/Abc')"));
+    }
+    const QString keyword = QStringLiteral("abc");
+    const std::vector<qint64> all = FileSearch::rowKeys(c, disk, keyword, byId);
+    QVERIFY(all.size() > 3);
+    const std::vector<qint64> first = FileSearch::firstRowKeys(c, disk, keyword, byId, 2);
+    QCOMPARE(first, std::vector<qint64>(all.begin(), all.begin() + 2));
+
+    TableDataset ds(c);
+    ds.setSortById(byId);
+    FileSearch::filterDisk(ds, disk, keyword, first);
+    ds.setCurrentRow(1);
+    const QString current = ds.fieldText(QStringLiteral("Path"));
+    QSignalSpy appended(&ds, &TableDataset::rowsAppended);
+    QSignalSpy reset(&ds, &TableDataset::reset);
+    ds.completeRowKeys(all);
+    QCOMPARE(appended.count(), 1);
+    QCOMPARE(appended.at(0), (QVariantList{2, int(all.size()) - 1}));
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(ds.recordCount(), int(all.size()));
+    QCOMPARE(ds.currentRow(), 1);
+    QCOMPARE(ds.fieldText(QStringLiteral("Path")), current);
+    ds.last();
+    QVERIFY(ds.fieldText(QStringLiteral("Path")).contains(keyword, Qt::CaseInsensitive));
+
+    // Rows written meanwhile: the list as read, the record kept current.
+    std::vector<qint64> other(all.rbegin(), all.rend());
+    ds.setCurrentRow(1);
+    ds.completeRowKeys(other);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(ds.recordCount(), int(all.size()));
+    QCOMPARE(ds.fieldText(QStringLiteral("Path")), current);
 }
 
 void TestSearchOps::secondSearchReplacesFirst() {
