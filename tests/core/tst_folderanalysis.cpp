@@ -4,6 +4,8 @@
 
 #include "db/TableDataset.h"
 #include "ops/FolderAnalysis.h"
+#include "ops/FolderFileModel.h"
+#include "ops/FolderTree.h"
 #include "ops/TableCreator.h"
 #include "scan/FileNameCodec.h"
 
@@ -87,6 +89,7 @@ private Q_SLOTS:
     void cancelWhileReading_data();
     void cancelWhileReading();
     void cancelWhileWritingKeepsWrittenRecords();
+    void folderFilesReadBackByBatch();
 };
 
 void TestFolderAnalysis::acceptanceByLastPiece_data() {
@@ -445,6 +448,40 @@ void TestFolderAnalysis::cancelWhileWritingKeepsWrittenRecords() {
     QVERIFY(run.pages.isEmpty());
     QCOMPARE(run.attached, 0);
     QCOMPARE(run.folders.recordCount(), 3);
+}
+
+// The result page lists a folder's files by the keys the analysis kept, a
+// batch at a time; a row deleted since is left out.
+void TestFolderAnalysis::folderFilesReadBackByBatch() {
+    Run run;
+    const auto tree = std::make_shared<FolderTree>();
+    run.op->setFolderTree(tree.get());
+    QStringList paths{QStringLiteral("/other/x.txt")};
+    const int many = FolderFileModel::BatchSize + 44;
+    for (int i = 0; i < many; ++i)
+        paths.append(QStringLiteral("/big/f%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+    QCOMPARE(run.analyse(paths), FolderAnalysis::Outcome::Finished);
+    int big = FolderTree::NoFolder;
+    for (int i = 0; i < tree->folderCount(); ++i) {
+        if (tree->folder(i).name == QLatin1String("big"))
+            big = i;
+    }
+    QVERIFY(big != FolderTree::NoFolder);
+    run.cat.catalog().exec("DELETE FROM \"DFolders\" WHERE \"Path\" = '/big/f001.txt'");
+
+    FolderFileModel files(run.cat.catalog());
+    QSignalSpy failed(&files, &FolderFileModel::failed);
+    files.showFolder(QStringLiteral("DFolders"), tree, big);
+    QCOMPARE(files.rowCount(), FolderFileModel::BatchSize - 1);
+    QVERIFY(files.canFetchMore({}));
+    files.fetchMore({});
+    QVERIFY(!files.canFetchMore({}));
+    QCOMPARE(files.rowCount(), many - 1);
+    QCOMPARE(files.data(files.index(0), Qt::DisplayRole).toString(), QStringLiteral("f000.txt"));
+    QCOMPARE(files.data(files.index(1), Qt::DisplayRole).toString(), QStringLiteral("f002.txt"));
+    QCOMPARE(files.data(files.index(many - 2), Qt::DisplayRole).toString(),
+             QStringLiteral("f%1.txt").arg(many - 1));
+    QCOMPARE(failed.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFolderAnalysis)
