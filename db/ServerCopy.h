@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <span>
 
 class Catalog;
 class Transaction;
@@ -23,6 +24,11 @@ public:
 
     // One row, a value per column. Throws DbError.
     void add(std::initializer_list<QByteArrayView> values);
+    // The same for rows whose number of columns is known at run time;
+    // Null among the values is SQL NULL.
+    void add(std::span<const QByteArrayView> values);
+    static constexpr char NullMark[] = "\\N";
+    static constexpr QByteArrayView Null{NullMark, 2};
     // Throws DbError; the rows not committed are then gone (see pending()).
     void commit();
     // Rows added since the last commit.
