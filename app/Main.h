@@ -397,6 +397,12 @@ private:
     // The browser page of the disk ADOTable1 is open on: MF shows it, or a new page does.
     void showDiskPage(const QString& lst);
 
+    // --- the keyword search (app/MainSearch.cpp) ---
+    // The browser on the first rows of a search while the rest are read;
+    // returns the dataset's view they were shown with.
+    [[nodiscard]] std::optional<TableDataset::View>
+    showFirstMatches(const QString& HDD, const QString& text, std::vector<qint64> first);
+
     // --- the all-disk search's result pages (app/MainTables.cpp) ---
     [[nodiscard]] QList<TformHDD*> searchResultPages() const;
     // Every result page reads its table again, its count with it.

@@ -23,12 +23,24 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
     const bool byId = ADOTable1->sortById();
     std::vector<qint64> keys;
     bool indexWanted = false;
-    runOperation([&](Catalog& catalog, WorkerHost&) {
+    std::optional<TableDataset::View> firstShown;
+    runOperation([&](Catalog& catalog, WorkerHost& host) {
+        // A server takes a while to gather every match of a common keyword
+        // in a big disk: the first screen is shown meanwhile.
+        if (catalog.isServer()) {
+            std::vector<qint64> first =
+                FileSearch::firstRowKeys(catalog, HDD, text, byId, TableDataset::FirstScreenRows);
+            host.onWindow([&] { firstShown = showFirstMatches(HDD, text, std::move(first)); });
+        }
         keys = FileSearch::rowKeys(catalog, HDD, text, byId, &indexWanted);
     });
     if (indexWanted)
         requestSearchIndex({HDD});
-    FileSearch::filterDisk(*ADOTable1, HDD, text, std::move(keys));
+    if (firstShown && ADOTable1->isOpen() && ADOTable1->view() == *firstShown &&
+        ADOTable1->tableName() == HDD)
+        ADOTable1->completeRowKeys(std::move(keys));
+    else
+        FileSearch::filterDisk(*ADOTable1, HDD, text, std::move(keys));
     if (MF.isNull()) {
         // No disk browser left (every disk was deleted before this one was
         // registered): give the results one.
@@ -38,6 +50,16 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
     MF->setRecoreCount(ADOTable1->recordCount());
     activatePage(HDD);
     MF->Gridfit();
+}
+
+std::optional<TableDataset::View>
+TMainForm::showFirstMatches(const QString& HDD, const QString& text, std::vector<qint64> first) {
+    FileSearch::filterDisk(*ADOTable1, HDD, text, std::move(first));
+    if (MF.isNull())
+        return ADOTable1->view();
+    MF->setWindowTitle(HDD);
+    activatePage(HDD);
+    return ADOTable1->view();
 }
 
 void TMainForm::releaseFilter() {

@@ -53,6 +53,10 @@ void ServerCopy::begin() {
 }
 
 void ServerCopy::add(std::initializer_list<QByteArrayView> values) {
+    add(std::span<const QByteArrayView>(values.begin(), values.size()));
+}
+
+void ServerCopy::add(std::span<const QByteArrayView> values) {
     if (!m_copying)
         begin();
     bool first = true;
@@ -60,7 +64,10 @@ void ServerCopy::add(std::initializer_list<QByteArrayView> values) {
         if (!first)
             m_buffer.append('\t');
         first = false;
-        appendValue(m_buffer, v);
+        if (v.data() == Null.data())
+            m_buffer.append(Null); // the copy's own mark, not escaped
+        else
+            appendValue(m_buffer, v);
     }
     endRow();
 }

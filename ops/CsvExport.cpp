@@ -127,10 +127,15 @@ QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
     const int id = columnIndex(columns, QStringLiteral("ID"));
     const int sort = view.sortColumn.isEmpty() ? -1 : columnIndex(columns, view.sortColumn);
     const QString stored = catalog.isServer() ? QStringLiteral("ctid") : QStringLiteral("rowid");
+    // A column of integers by its type is its own number.
+    const auto number = [&](int column) {
+        const QString quoted = quotedIdentifier(columns.at(column));
+        return catalog.isIntegerColumn(table, columns.at(column)) ? quoted
+                                                                  : catalog.leadingInteger(quoted);
+    };
     if (sort >= 0) {
         const QString column = quotedIdentifier(columns.at(sort));
-        QString key = TableDataset::sortsNumerically(columns.at(sort))
-                          ? catalog.leadingInteger(column)
+        QString key = TableDataset::sortsNumerically(columns.at(sort)) ? number(sort)
                       : catalog.isServer() ? column + QStringLiteral(" COLLATE \"C\"")
                                            : column;
         if (view.sortDescending)
@@ -139,8 +144,7 @@ QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
             key += QStringLiteral(", ") + quotedIdentifier(columns.at(id));
         sql += QStringLiteral(" ORDER BY %1, %2").arg(key, stored);
     } else if (view.sortById && id >= 0)
-        sql += QStringLiteral(" ORDER BY %1, %2")
-                   .arg(catalog.leadingInteger(quotedIdentifier(columns.at(id))), stored);
+        sql += QStringLiteral(" ORDER BY %1, %2").arg(number(id), stored);
     else
         sql += QStringLiteral(" ORDER BY ") + stored;
     return sql;

@@ -59,6 +59,16 @@ std::vector<qint64> FileSearch::rowKeys(Catalog& catalog, const QString& table,
     return found.takeRowKeys();
 }
 
+std::vector<qint64> FileSearch::firstRowKeys(Catalog& catalog, const QString& table,
+                                             const QString& keyword, bool byId, int count) {
+    TableDataset::View view;
+    view.sortById = byId;
+    view.filtered = true;
+    view.filterColumn = QStringLiteral("path");
+    view.filterPattern = filterPattern(keyword);
+    return TableDataset::firstRowKeysOf(catalog, table, view, count);
+}
+
 int FileSearch::copyMatches(const QString& table, const QString& keyword, int& fid) {
     if (!isPlainIdentifier(table) || !m_catalog.hasTable(table))
         throw DbError(tr("テーブル %1 が見つかりません。").arg(table));

@@ -37,6 +37,14 @@ public:
                                                      const QString& keyword, bool byId,
                                                      bool* indexWanted = nullptr);
 
+    // The first `count` of those keys, for a first screen while the rest is
+    // read: on a server far sooner than the whole list, which a search of a
+    // common keyword in a big table takes a while to gather. In ID order
+    // (byId) or stored order, as rowKeys gives them.
+    [[nodiscard]] static std::vector<qint64> firstRowKeys(Catalog& catalog, const QString& table,
+                                                          const QString& keyword, bool byId,
+                                                          int count);
+
     // Copies the records of disk table `table` whose path holds the keyword
     // into "AllHDDSearch", in stored order, numbering them fid, fid+1, ...;
     // fid ends one past the last number given. One transaction: on an error

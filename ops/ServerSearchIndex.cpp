@@ -26,9 +26,12 @@ bool ServerSearchIndex::exists(Catalog& catalog, const QString& disk) {
     const qint64 table = tableNumber(catalog, disk);
     if (table == 0)
         return false;
+    // One on the bare column, as made before the filter folded ASCII letters
+    // itself, serves no search: it is made again.
     SqlStatement st(catalog, QStringLiteral("SELECT 1 FROM pg_index i JOIN pg_class c ON c.oid = "
                                             "i.indexrelid WHERE i.indrelid = ?1 AND c.relname = "
-                                            "?2 AND i.indisvalid"));
+                                            "?2 AND i.indisvalid AND "
+                                            "pg_get_indexdef(i.indexrelid) LIKE '%lower(%'"));
     st.bindInt(1, table);
     st.bindText(2, indexName(table));
     return st.step();
@@ -40,6 +43,11 @@ void ServerSearchIndex::build(Catalog& catalog, const QString& disk) {
         return;
     // One left invalid by a build that was stopped is made again.
     catalog.exec(QStringLiteral("DROP INDEX IF EXISTS ") + quotedIdentifier(indexName(table)));
-    catalog.exec(QStringLiteral("CREATE INDEX %1 ON %2 USING gin (\"Path\" gin_trgm_ops)")
+    // On the filter's own expression (Catalog::likeIgnoringAsciiCase).
+    catalog.exec(QStringLiteral("CREATE INDEX %1 ON %2 USING gin (lower(\"Path\" COLLATE \"C\") "
+                                "gin_trgm_ops)")
                      .arg(quotedIdentifier(indexName(table)), quotedIdentifier(disk)));
+    // The server's figures about a table just filled come only later on
+    // their own; without them it may read every row rather than use the index.
+    catalog.exec(QStringLiteral("ANALYZE ") + quotedIdentifier(disk));
 }

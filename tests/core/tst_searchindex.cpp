@@ -23,6 +23,7 @@
 class TestSearchIndex : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void sameRowsAsScan_data();
     void sameRowsAsScan();
     void writesWhileBuildingAreFollowed();
@@ -75,7 +76,8 @@ QStringList TestSearchIndex::paths() {
 }
 
 void TestSearchIndex::appendRow(Catalog& catalog, qint64 id, const QString& path) {
-    catalog.exec(QStringLiteral("INSERT INTO D (ID, HDDName, Path) VALUES (?1, 'D', ?2)"),
+    catalog.exec(QStringLiteral("INSERT INTO \"D\" (\"ID\", \"HDDName\", \"Path\") VALUES "
+                                "(?1, 'D', ?2)"),
                  {id, path});
 }
 
@@ -91,7 +93,9 @@ void TestSearchIndex::fill(TempCatalog& t) {
     appendRow(c, 1000, QStringLiteral("/media/user/D/new/ABCD.txt"));
     appendRow(c, 1001, QStringLiteral("/media/user/D/new/写真 旅行写.jpg"));
     index.suspend(disk());
-    QCOMPARE(index.state(disk()), SearchIndex::State::Building);
+    // A server's index follows every write by itself.
+    QCOMPARE(index.state(disk()),
+             c.isServer() ? SearchIndex::State::Ready : SearchIndex::State::Building);
     // An ID lower than the rows before it: ID order is not stored order.
     appendRow(c, -5, QStringLiteral("/media/user/D/new/O'NEIL.txt"));
     appendRow(c, 1002, QStringLiteral("/media/user/D/new/ＡＢＣ.txt"));
@@ -168,16 +172,25 @@ void TestSearchIndex::sameRowsAsScan() {
     fill(t);
     Catalog& c = t.catalog();
     SearchIndex index(c);
+    // The server's index serves the filter itself; with so few rows it is
+    // made to, so that the scan is compared with what the index finds.
+    const auto useServerIndex = [&](bool on) {
+        if (c.isServer())
+            c.exec(on ? QStringLiteral("SET enable_seqscan = off")
+                      : QStringLiteral("RESET enable_seqscan"));
+    };
     for (const bool byId : {true, false}) {
         const std::vector<qint64> scan = scanKeys(c, keyword, byId);
         QCOMPARE(static_cast<int>(scan.size()), count);
+        useServerIndex(true);
         const auto found = index.rowKeys(disk(), keyword, byId);
-        QCOMPARE(found.has_value(), byId ? byIndexInIdOrder : byIndex);
+        QCOMPARE(found.has_value(), !c.isServer() && (byId ? byIndexInIdOrder : byIndex));
         if (found)
             QCOMPARE(*found, scan);
         bool wanted = true;
         QCOMPARE(FileSearch::rowKeys(c, disk(), keyword, byId, &wanted), scan);
         QVERIFY(!wanted);
+        useServerIndex(false);
     }
 
     // The all-disk copy: the scan's rows in stored order, numbered from 0.
@@ -185,15 +198,19 @@ void TestSearchIndex::sameRowsAsScan() {
     QVERIFY(TableCreator(c, host).CreateTable(AllHDDSearchTable));
     FileSearch search(c);
     int fid = search.nextResultId();
+    useServerIndex(true);
     QCOMPARE(search.copyMatches(disk(), keyword, fid), count);
+    useServerIndex(false);
     QVERIFY(search.tablesWithoutIndex().isEmpty());
     QStringList expected;
     for (const qint64 key : scanKeys(c, keyword, false))
-        expected.append(
-            c.scalar(QStringLiteral("SELECT Path FROM D WHERE rowid = ?1"), {key}).toString());
+        expected.append(c.scalar(QStringLiteral("SELECT \"Path\" FROM \"D\" WHERE ") +
+                                     c.rowKeyIs(QStringLiteral("?1")),
+                                 {key})
+                            .toString());
     QStringList copied;
     for (const QVariantList& r :
-         t.rows(QStringLiteral("SELECT Path FROM AllHDDSearch ORDER BY ID")))
+         t.rows(QStringLiteral("SELECT \"Path\" FROM \"AllHDDSearch\" ORDER BY \"ID\"")))
         copied.append(r.at(0).toString());
     QCOMPARE(copied, expected);
 }
@@ -201,6 +218,7 @@ void TestSearchIndex::sameRowsAsScan() {
 // A search during the build reads the table; rows written meanwhile, on
 // either side of where the build has got to, end up in the index right.
 void TestSearchIndex::writesWhileBuildingAreFollowed() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     TempCatalog t;
     t.createDisk(disk(), paths());
     Catalog& c = t.catalog();
@@ -249,6 +267,7 @@ void TestSearchIndex::idOrderFollowsWrites_data() {
 // are stored or they must be sorted; every write that sets an ID out of
 // stored order is noticed.
 void TestSearchIndex::idOrderFollowsWrites() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(QString, sql);
     QFETCH(bool, whileSuspended);
     TempCatalog t;
@@ -283,6 +302,7 @@ void TestSearchIndex::oddFoldingFollowsWrites_data() {
 // The index takes the Kelvin sign for k and the long s for s: once a row
 // holds one, keywords with k or s are checked row by row again.
 void TestSearchIndex::oddFoldingFollowsWrites() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(QString, sql);
     QFETCH(bool, whileSuspended);
     QStringList paths{QStringLiteral("/x/disk.txt"), QStringLiteral("/x/DISK2"),
@@ -309,6 +329,7 @@ void TestSearchIndex::oddFoldingFollowsWrites() {
 // scan's: no character judged so shares its folded form with another one,
 // but for its ASCII case partner.
 void TestSearchIndex::exactKeywordsFoldAsTheEngine() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     TempCatalog t;
     Catalog& c = t.catalog();
     c.exec(QStringLiteral("CREATE VIRTUAL TABLE f USING fts5(p, tokenize='trigram')"));
@@ -371,6 +392,7 @@ void TestSearchIndex::brokenByAnotherProgram_data() {
 // Whatever another program took away, searches read the table, writes to
 // the disk work once the catalogue is repaired, and a new build serves again.
 void TestSearchIndex::brokenByAnotherProgram() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(QByteArray, sql);
     TempCatalog t;
     t.createDisk(disk(), paths());
@@ -401,8 +423,13 @@ void TestSearchIndex::goesWithItsDisk() {
     FakeHost host;
     const auto indexObjects = [&] {
         return c
-            .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
-                                   "'tobrel\\_fts(D)%' ESCAPE '\\'"))
+            .scalar(c.isServer()
+                        ? QStringLiteral("SELECT count(*) FROM pg_index i JOIN pg_class x ON "
+                                         "x.oid = i.indexrelid JOIN pg_class t ON t.oid = "
+                                         "i.indrelid WHERE x.relname LIKE 'tobrel\\_trgm\\_%' "
+                                         "AND lower(t.relname) = 'd'")
+                        : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
+                                         "'tobrel\\_fts(D)%' ESCAPE '\\'"))
             .toInt();
     };
     t.createDisk(disk(), paths());
@@ -421,12 +448,15 @@ void TestSearchIndex::goesWithItsDisk() {
     QVERIFY(SearchIndex(c).build(disk(), std::atomic_bool{false}));
     QCOMPARE(DiskTables(c, host).drop(disk()), DiskTables::DropResult::Dropped);
     QCOMPARE(indexObjects(), 0);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"tobrel:search_index\"")).toInt(), 1);
+    if (!c.isServer())
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"tobrel:search_index\"")).toInt(),
+                 1);
 }
 
 // The compaction on close copies the table and its index with the same row
 // numbers, so the index still serves afterwards.
 void TestSearchIndex::survivesCompaction() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     TempCatalog t;
     t.createDisk(disk(), paths());
     Catalog& c = t.catalog();
