@@ -266,30 +266,32 @@ void PgConnection::abortCopyOut() noexcept {
     }
     while (PGresult* r = PQgetResult(m_conn))
         PQclear(r);
-    void PgConnection::reconnect() {
-        PQreset(m_conn);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            fail(nullptr);
-    }
+}
 
-    bool PgConnection::inTransaction() const {
-        const PGTransactionStatusType t = PQtransactionStatus(m_conn);
-        return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
-    }
+void PgConnection::reconnect() {
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        fail(nullptr);
+}
 
-    bool PgConnection::transactionFailed() const {
-        return PQtransactionStatus(m_conn) == PQTRANS_INERROR;
-    }
+bool PgConnection::inTransaction() const {
+    const PGTransactionStatusType t = PQtransactionStatus(m_conn);
+    return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+}
 
-    bool PgConnection::isBroken() const {
-        return PQstatus(m_conn) != CONNECTION_OK;
-    }
+bool PgConnection::transactionFailed() const {
+    return PQtransactionStatus(m_conn) == PQTRANS_INERROR;
+}
 
-    void PgConnection::cancel() noexcept {
-        PGcancel* c = PQgetCancel(m_conn);
-        if (c == nullptr)
-            return;
-        char buffer[256];
-        PQcancel(c, buffer, sizeof buffer);
-        PQfreeCancel(c);
-    }
+bool PgConnection::isBroken() const {
+    return PQstatus(m_conn) != CONNECTION_OK;
+}
+
+void PgConnection::cancel() noexcept {
+    PGcancel* c = PQgetCancel(m_conn);
+    if (c == nullptr)
+        return;
+    char buffer[256];
+    PQcancel(c, buffer, sizeof buffer);
+    PQfreeCancel(c);
+}
