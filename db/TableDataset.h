@@ -35,6 +35,11 @@ public:
     // Opens with row keys found on another connection (a worker's) for this
     // dataset's table, filter and order, instead of reading them itself.
     void openWithRowKeys(std::vector<qint64> rowids);
+    // Keys found elsewhere whose first part the dataset shows (opened with
+    // those first keys): the rest follow the rows shown, which keep their
+    // places, the current record among them. False, changing nothing, when
+    // the dataset shows anything else by now.
+    bool extendRowKeys(const std::vector<qint64>& rowids);
     // The keys of the visible rows, moved out; the dataset is closed.
     [[nodiscard]] std::vector<qint64> takeRowKeys();
 

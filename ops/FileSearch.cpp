@@ -59,6 +59,19 @@ std::vector<qint64> FileSearch::rowKeys(Catalog& catalog, const QString& table,
     return found.takeRowKeys();
 }
 
+std::optional<std::vector<qint64>> FileSearch::firstRowKeys(Catalog& catalog, const QString& table,
+                                                            const QString& keyword, bool byId,
+                                                            int count) {
+    if (!SearchIndex::servesKeyword(keyword))
+        return std::nullopt;
+    try {
+        return SearchIndex(catalog).firstRowKeys(table, keyword, byId, count);
+    } catch (const DbError&) {
+        // The whole answer reads the table, and has the index built anew.
+        return std::nullopt;
+    }
+}
+
 int FileSearch::copyMatches(const QString& table, const QString& keyword, int& fid) {
     if (!isPlainIdentifier(table) || !m_catalog.hasTable(table))
         throw DbError(tr("テーブル %1 が見つかりません。").arg(table));

@@ -262,6 +262,39 @@ std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, con
     return rowids;
 }
 
+std::optional<std::vector<qint64>>
+SearchIndex::firstRowKeys(const QString& disk, const QString& keyword, bool byId, int count) {
+    if (!servesKeyword(keyword) || state(disk) != State::Ready)
+        return std::nullopt;
+    const QStringList columns = m_catalog.columnNames(disk);
+    const int pathField = columnIndex(columns, QStringLiteral("Path"));
+    if (pathField < 0)
+        return std::nullopt;
+    if (byId && columnIndex(columns, QStringLiteral("ID")) >= 0 && !flag(disk, "ordered"))
+        return std::nullopt;
+    const QString index = quotedIdentifier(indexTableName(disk));
+    // The index's rows come in stored order; each candidate is looked up
+    // and tested as the scan tests it, and the engine stops at `count`.
+    const bool exact = exactKeyword(keyword, flag(disk, "plainfold"));
+    const QString sql =
+        exact ? QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 ORDER BY rowid LIMIT ?2")
+                    .arg(index)
+              : QStringLiteral("SELECT f.rowid FROM %1 AS f CROSS JOIN %2 AS d ON d.rowid = "
+                               "f.rowid WHERE %1 MATCH ?1 AND d.%3 LIKE ?3 ESCAPE '\\' "
+                               "ORDER BY f.rowid LIMIT ?2")
+                    .arg(index, quotedIdentifier(disk), quotedIdentifier(columns.at(pathField)));
+    SqlStatement st(m_catalog.handle(), sql);
+    st.bindText(1, matchExpression(keyword));
+    st.bindInt(2, std::max(count, 0));
+    if (!exact)
+        st.bindText(3, substringLike(keyword));
+    std::vector<qint64> keys;
+    keys.reserve(static_cast<size_t>(std::max(count, 0)));
+    while (st.step())
+        keys.push_back(st.intValue(0));
+    return keys;
+}
+
 void SearchIndex::createTriggers(const QString& disk, std::optional<qint64> upTo, bool none) {
     for (const QString& name : triggerNames(disk))
         m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quotedIdentifier(name));

@@ -63,6 +63,14 @@ public:
     [[nodiscard]] std::optional<std::vector<qint64>> rowKeys(const QString& disk,
                                                              const QString& keyword, bool byId);
 
+    // The first `count` of those keys, found sooner than the whole: the
+    // index's candidates are checked in stored order only until that many
+    // hold the keyword. None where rowKeys has none, and in ID order where
+    // stored order may not be ID order (only the whole answer, sorted, gives
+    // its first rows then).
+    [[nodiscard]] std::optional<std::vector<qint64>>
+    firstRowKeys(const QString& disk, const QString& keyword, bool byId, int count);
+
     // The condition that narrows `disk`'s rows to the index's candidates for
     // `keyword` (its match expression bound as parameter `param`), or an
     // empty string when the scan should be used.
