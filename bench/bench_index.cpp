@@ -1,7 +1,7 @@
 // The search index against the scan, side by side:
 //
 //   gen_catalog /tmp/i1m.mdb BIG:1000000
-//   bench_index /tmp/i1m.mdb [REPS [forms]]
+//   bench_index /tmp/i1m.mdb [REPS [steps|forms]]
 //
 // First the index as the program builds it (in steps of 10,000 rows, as in
 // the background): build time, and the sizes of the table (with its key
@@ -13,6 +13,10 @@
 // opened on the keys and its first 40 rows read. Then the all-disk copy of
 // the same keyword without and with the index. Medians of REPS runs, the
 // ways taking turns.
+//
+// With "steps", the program's index is built in steps of several sizes, in
+// turns: the whole build's time against the longest step, which is how long
+// a write of the window may wait for the build.
 //
 // With "forms", the index forms tried are built beside each other on a copy
 // of the catalogue, each in one statement, and the ways of answering a
@@ -28,6 +32,7 @@
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
+#include "ops/DiscardedTables.h"
 #include "ops/FileSearch.h"
 #include "ops/OperationHost.h"
 #include "ops/SearchIndex.h"
@@ -187,6 +192,43 @@ void runProgram(QTextStream& out, const QString& path, int reps, const QStringLi
     dropResults(*window);
 }
 
+// ---- step sizes of the background build -------------------------------------
+
+void runSteps(QTextStream& out, const QString& path, int reps) {
+    const QString table = QStringLiteral("BIG");
+    std::unique_ptr<Catalog> c = openCatalog(path);
+    const std::vector<int> sizes{2500, 10000, 25000, 50000};
+    std::vector<std::vector<double>> total(sizes.size()), median_(sizes.size()),
+        longest(sizes.size());
+    for (int r = 0; r < reps; ++r) {
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const size_t k = (i + static_cast<size_t>(r)) % sizes.size();
+            SearchIndex index(*c);
+            index.drop(table);
+            std::vector<double> steps;
+            QElapsedTimer all;
+            all.start();
+            for (bool ready = false; !ready;) {
+                QElapsedTimer t;
+                t.start();
+                ready = index.buildStep(table, sizes[k]);
+                steps.push_back(elapsedMs(t));
+            }
+            total[k].push_back(elapsedMs(all) / 1000);
+            median_[k].push_back(median(steps));
+            longest[k].push_back(*std::max_element(steps.begin(), steps.end()));
+        }
+    }
+    out << "build in steps (medians of " << reps << " builds)\n";
+    out << "     rows  build s  step ms  longest ms\n";
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        out << qSetFieldWidth(9) << Qt::right << sizes[k]
+            << QString::number(median(total[k]), 'f', 2)
+            << QString::number(median(median_[k]), 'f', 1) << qSetFieldWidth(12)
+            << QString::number(median(longest[k]), 'f', 1) << qSetFieldWidth(0) << '\n';
+    }
+}
+
 // ---- index forms side by side ---------------------------------------------
 
 // bench_has(text, keyword): the scan's matching (substring, ASCII letter case
@@ -338,7 +380,7 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        out << "usage: bench_index CATALOG.mdb [REPS [forms]]\n";
+        out << "usage: bench_index CATALOG.mdb [REPS [steps|forms]]\n";
         return 2;
     }
     const QString path = args.first();
@@ -349,8 +391,11 @@ int main(int argc, char** argv) {
                                QStringLiteral("DSC"),    QStringLiteral("旅行"),
                                QStringLiteral("写真"),   QStringLiteral("media")};
     try {
-        if (args.size() > 2 && args.at(2) == QLatin1String("forms"))
+        const QString mode = args.value(2);
+        if (mode == QLatin1String("forms"))
             runForms(out, path, reps, keywords);
+        else if (mode == QLatin1String("steps"))
+            runSteps(out, path, reps);
         else
             runProgram(out, path, reps, keywords);
     } catch (const DbError& e) {
