@@ -45,7 +45,7 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
                     try {
                         showSearchResult(HDD, text, std::move(first));
                         firstShown = true;
-                    } catch (const DbError&) {
+                    } catch (...) {
                         // The whole answer follows all the same.
                     }
                 });
@@ -54,7 +54,7 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
         });
     } catch (...) {
         // Only the first rows were found: the browser reads the rest itself.
-        if (firstShown && ADOTable1->isOpen()) {
+        if (firstShown && showsSearch(HDD, text)) {
             try {
                 ADOTable1->refresh();
             } catch (const DbError&) {
