@@ -103,6 +103,9 @@ private:
     // order; "plainfold", no row holds a character the index folds onto an
     // ASCII letter.
     [[nodiscard]] bool flag(const QString& disk, const char* column);
+    // Whether a ready index has few enough candidates for the keyword that
+    // checking each is quicker than reading every row.
+    [[nodiscard]] bool fewCandidates(const QString& disk, const QString& keyword);
     [[nodiscard]] std::optional<std::vector<qint64>> exactRowKeys(const QString& disk,
                                                                   const QString& keyword);
     [[nodiscard]] bool hasStateTable();
