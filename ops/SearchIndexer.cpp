@@ -42,7 +42,7 @@ void SearchIndexer::request(const QStringList& disks) {
 void SearchIndexer::startLocked() {
     if (m_thread.joinable())
         return;
-    // What an earlier run left renamed aside is dropped first.
+    // What an earlier run left renamed aside is dropped too.
     m_sweep = true;
     m_thread = std::thread([this] { run(); });
 }
@@ -124,7 +124,9 @@ void SearchIndexer::run() {
             if (m_stop.load())
                 break;
             m_busy = true;
-            sweep = std::exchange(m_sweep, false);
+            // Searches wait for the builds, nothing for the tables set
+            // aside: after a disk was replaced, its new index comes first.
+            sweep = m_queue.empty() && std::exchange(m_sweep, false);
             if (!sweep) {
                 disk = m_queue.front();
                 m_queue.pop_front();

@@ -2,13 +2,17 @@
 #include "TempCatalog.h"
 
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
+#include "db/Transaction.h"
 #include "db/mbd.h"
+#include "ops/DiscardedTables.h"
 #include "ops/DiskTables.h"
 #include "ops/FileSearch.h"
 #include "ops/SearchIndex.h"
+#include "ops/SearchIndexer.h"
 #include "ops/TableCreator.h"
 #include "scan/FileNameCodec.h"
 
@@ -35,6 +39,7 @@ private Q_SLOTS:
     void brokenByAnotherProgram();
     void goesWithItsDisk();
     void survivesCompaction();
+    void buildComesBeforeDroppingTablesSetAside();
 
 private:
     static QString disk() { return QStringLiteral("D"); }
@@ -466,6 +471,34 @@ void TestSearchIndex::survivesCompaction() {
         QVERIFY(found.has_value());
         QCOMPARE(*found, scanKeys(c, kw, false));
     }
+}
+
+// After a disk was replaced, its new index is built before the old table set
+// aside is dropped: searches wait for the one, nothing waits for the other.
+void TestSearchIndex::buildComesBeforeDroppingTablesSetAside() {
+    TempCatalog t;
+    t.createDisk(disk(), paths());
+    t.createDisk(QStringLiteral("Old"), paths());
+    Catalog& c = t.catalog();
+    QString aside;
+    {
+        Transaction transaction(c);
+        aside = DiscardedTables::discard(c, QStringLiteral("Old"));
+        transaction.commit();
+    }
+    // Each slice of the old rows dropped notes whether the index was there.
+    c.exec(QStringLiteral("CREATE TABLE seen (indexed)"));
+    c.exec(QStringLiteral("CREATE TRIGGER sweep AFTER DELETE ON %1 BEGIN INSERT INTO seen SELECT "
+                          "count(*) FROM sqlite_master WHERE name = 'tobrel_fts(D)'; END")
+               .arg(quotedIdentifier(aside)));
+    {
+        SearchIndexer indexer(t.file());
+        indexer.request({disk()});
+        indexer.waitUntilIdle();
+    }
+    QCOMPARE(SearchIndex(c).state(disk()), SearchIndex::State::Ready);
+    QVERIFY(DiscardedTables::names(c).isEmpty());
+    QCOMPARE(t.rows(QStringLiteral("SELECT DISTINCT indexed FROM seen")), QList<QVariantList>{{1}});
 }
 
 QTEST_GUILESS_MAIN(TestSearchIndex)
