@@ -133,10 +133,22 @@ void SearchIndexer::run() {
             }
         }
         if (sweep) {
+            // A build asked for meanwhile goes first; the rest of the sweep after it.
+            bool yielded = false;
             try {
-                (void)DiscardedTables::dropAll(catalog, [this] { return waitWhileHeld(); });
+                (void)DiscardedTables::dropAll(catalog, [this, &yielded] {
+                    if (!waitWhileHeld())
+                        return false;
+                    const std::lock_guard lock(m_mutex);
+                    yielded = !m_queue.empty();
+                    return !yielded;
+                });
             } catch (const DbError&) {
                 // Left for the next sweep; nothing lists them meanwhile.
+            }
+            if (yielded) {
+                const std::lock_guard lock(m_mutex);
+                m_sweep = true;
             }
             continue;
         }

@@ -474,7 +474,8 @@ void TestSearchIndex::survivesCompaction() {
 }
 
 // After a disk was replaced, its new index is built before the old table set
-// aside is dropped: searches wait for the one, nothing waits for the other.
+// aside is dropped, even when the dropping was asked for first: searches wait
+// for the one, nothing waits for the other.
 void TestSearchIndex::buildComesBeforeDroppingTablesSetAside() {
     TempCatalog t;
     t.createDisk(disk(), paths());
@@ -492,8 +493,12 @@ void TestSearchIndex::buildComesBeforeDroppingTablesSetAside() {
                           "count(*) FROM sqlite_master WHERE name = 'tobrel_fts(D)'; END")
                .arg(quotedIdentifier(aside)));
     {
+        // Both asked for while an operation of the window runs.
         SearchIndexer indexer(t.file());
+        indexer.hold();
+        indexer.requestSweep();
         indexer.request({disk()});
+        indexer.release();
         indexer.waitUntilIdle();
     }
     QCOMPARE(SearchIndex(c).state(disk()), SearchIndex::State::Ready);
