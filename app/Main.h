@@ -372,7 +372,12 @@ private:
     // --- CSV export (app/MainExport.cpp) ---
     QString m_lastExportFolder; // where the last export went, for the next one
 
-    // --- the search index (app/MainSearch.cpp) ---
+    // --- the search (app/MainSearch.cpp) ---
+    // searchFile's last steps: the browser opens on the keys found, captioned
+    // with the disk, its count shown, its page in front, its columns fitted.
+    void showSearchResult(const QString& HDD, const QString& text, std::vector<qint64> keys);
+    // Whether the browser shows the keyword's matches on HDD.
+    [[nodiscard]] bool showsSearch(const QString& HDD, const QString& text) const;
     void requestSearchIndex(const QStringList& disks);
     // Has the tables an operation renamed aside dropped in the background.
     void sweepDiscardedTables();
@@ -396,12 +401,6 @@ private:
                                           const std::function<void(TableDataset&)>& adjust = {});
     // The browser page of the disk ADOTable1 is open on: MF shows it, or a new page does.
     void showDiskPage(const QString& lst);
-
-    // --- the keyword search (app/MainSearch.cpp) ---
-    // The browser on the first rows of a search while the rest are read;
-    // returns the dataset's view they were shown with.
-    [[nodiscard]] std::optional<TableDataset::View>
-    showFirstMatches(const QString& HDD, const QString& text, std::vector<qint64> first);
 
     // --- the all-disk search's result pages (app/MainTables.cpp) ---
     [[nodiscard]] QList<TformHDD*> searchResultPages() const;

@@ -141,6 +141,29 @@ void TableDataset::openWithRowKeys(std::vector<qint64> rowids) {
     }
 }
 
+bool TableDataset::extendRowKeys(const std::vector<qint64>& rowids) {
+    const size_t shown = m_rowids.size();
+    if (m_state != State::Browse || m_stale || rowids.size() < shown ||
+        !std::equal(m_rowids.begin(), m_rowids.end(), rowids.begin())) {
+        return false;
+    }
+    if (rowids.size() == shown)
+        return true;
+    m_rowids.insert(m_rowids.end(), rowids.begin() + static_cast<std::ptrdiff_t>(shown),
+                    rowids.end());
+    if (m_current < 0)
+        m_current = 0;
+    m_eof = false;
+    if (m_suspended) {
+        m_changedWhileSuspended = true;
+    } else {
+        Q_EMIT rowsAppended(static_cast<int>(shown), static_cast<int>(m_rowids.size()) - 1);
+        if (shown == 0)
+            Q_EMIT currentRowChanged(m_current);
+    }
+    return true;
+}
+
 std::vector<qint64> TableDataset::rowKeysOf(Catalog& catalog, const QString& table,
                                             const View& view) {
     return firstRowKeysOf(catalog, table, view, -1);

@@ -42,6 +42,11 @@ public:
     void completeRowKeys(std::vector<qint64> rowids);
     // The rows a first screen shows.
     static constexpr int FirstScreenRows = 128;
+    // Keys found elsewhere whose first part the dataset shows (opened with
+    // those first keys): the rest follow the rows shown, which keep their
+    // places, the current record among them. False, changing nothing, when
+    // the dataset shows anything else by now.
+    bool extendRowKeys(const std::vector<qint64>& rowids);
     // The keys of the visible rows, moved out; the dataset is closed.
     [[nodiscard]] std::vector<qint64> takeRowKeys();
 

@@ -59,14 +59,27 @@ std::vector<qint64> FileSearch::rowKeys(Catalog& catalog, const QString& table,
     return found.takeRowKeys();
 }
 
-std::vector<qint64> FileSearch::firstRowKeys(Catalog& catalog, const QString& table,
-                                             const QString& keyword, bool byId, int count) {
-    TableDataset::View view;
-    view.sortById = byId;
-    view.filtered = true;
-    view.filterColumn = QStringLiteral("path");
-    view.filterPattern = filterPattern(keyword);
-    return TableDataset::firstRowKeysOf(catalog, table, view, count);
+std::optional<std::vector<qint64>> FileSearch::firstRowKeys(Catalog& catalog, const QString& table,
+                                                            const QString& keyword, bool byId,
+                                                            int count) {
+    // A server takes a while to gather every match of a common keyword in a
+    // big disk: its first rows come sooner by themselves.
+    if (catalog.isServer()) {
+        TableDataset::View view;
+        view.sortById = byId;
+        view.filtered = true;
+        view.filterColumn = QStringLiteral("path");
+        view.filterPattern = filterPattern(keyword);
+        return TableDataset::firstRowKeysOf(catalog, table, view, count);
+    }
+    if (!SearchIndex::servesKeyword(keyword))
+        return std::nullopt;
+    try {
+        return SearchIndex(catalog).firstRowKeys(table, keyword, byId, count);
+    } catch (const DbError&) {
+        // The whole answer reads the table, and has the index built anew.
+        return std::nullopt;
+    }
 }
 
 int FileSearch::copyMatches(const QString& table, const QString& keyword, int& fid) {

@@ -2,13 +2,17 @@
 #include "TempCatalog.h"
 
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
+#include "db/Transaction.h"
 #include "db/mbd.h"
+#include "ops/DiscardedTables.h"
 #include "ops/DiskTables.h"
 #include "ops/FileSearch.h"
 #include "ops/SearchIndex.h"
+#include "ops/SearchIndexer.h"
 #include "ops/TableCreator.h"
 #include "scan/FileNameCodec.h"
 
@@ -36,6 +40,7 @@ private Q_SLOTS:
     void brokenByAnotherProgram();
     void goesWithItsDisk();
     void survivesCompaction();
+    void buildComesBeforeDroppingTablesSetAside();
 
 private:
     static QString disk() { return QStringLiteral("D"); }
@@ -44,6 +49,9 @@ private:
     static void fill(TempCatalog& t);
     static std::vector<qint64> scanKeys(Catalog& catalog, const QString& keyword, bool byId);
     static void appendRow(Catalog& catalog, qint64 id, const QString& path);
+    // The index's first rows of a search are the scan's first rows.
+    static void compareFirstRows(SearchIndex& index, const QString& keyword, bool byId, bool served,
+                                 const std::vector<qint64>& scan);
     static void otherProgram(const QString& file, const char* sql);
 };
 
@@ -123,6 +131,19 @@ std::vector<qint64> TestSearchIndex::scanKeys(Catalog& catalog, const QString& k
     return ds.takeRowKeys();
 }
 
+void TestSearchIndex::compareFirstRows(SearchIndex& index, const QString& keyword, bool byId,
+                                       bool served, const std::vector<qint64>& scan) {
+    for (const size_t count : {size_t{1}, size_t{2}, scan.size() + 1}) {
+        const auto first = index.firstRowKeys(disk(), keyword, byId, static_cast<int>(count));
+        QCOMPARE(first.has_value(), served);
+        if (first) {
+            const auto end =
+                scan.begin() + static_cast<std::ptrdiff_t>(std::min(count, scan.size()));
+            QCOMPARE(*first, std::vector<qint64>(scan.begin(), end));
+        }
+    }
+}
+
 void TestSearchIndex::otherProgram(const QString& file, const char* sql) {
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
@@ -187,6 +208,9 @@ void TestSearchIndex::sameRowsAsScan() {
         QCOMPARE(found.has_value(), !c.isServer() && (byId ? byIndexInIdOrder : byIndex));
         if (found)
             QCOMPARE(*found, scan);
+        // The first rows only: any keyword the index serves, however common,
+        // in stored order; not in ID order, which this disk does not keep.
+        compareFirstRows(index, keyword, byId, !byId && SearchIndex::servesKeyword(keyword), scan);
         bool wanted = true;
         QCOMPARE(FileSearch::rowKeys(c, disk(), keyword, byId, &wanted), scan);
         QVERIFY(!wanted);
@@ -250,17 +274,19 @@ void TestSearchIndex::writesWhileBuildingAreFollowed() {
 void TestSearchIndex::idOrderFollowsWrites_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("whileSuspended");
+    QTest::addColumn<bool>("inIdOrder"); // stored order is still ID order
     QTest::newRow("appended in order")
-        << "INSERT INTO D (ID, Path) VALUES (900, '/x/abc')" << false;
-    QTest::newRow("lower ID appended") << "INSERT INTO D (ID, Path) VALUES (-1, '/x/abc')" << false;
+        << "INSERT INTO D (ID, Path) VALUES (900, '/x/abc')" << false << true;
+    QTest::newRow("lower ID appended")
+        << "INSERT INTO D (ID, Path) VALUES (-1, '/x/abc')" << false << false;
     QTest::newRow("lower ID appended in bulk")
-        << "INSERT INTO D (ID, Path) VALUES (-1, '/x/abc')" << true;
-    QTest::newRow("ID edited") << "UPDATE D SET ID = -2 WHERE ID = 1" << false;
-    QTest::newRow("ID not an integer") << "UPDATE D SET ID = 2.5 WHERE ID = 0" << false;
+        << "INSERT INTO D (ID, Path) VALUES (-1, '/x/abc')" << true << false;
+    QTest::newRow("ID edited") << "UPDATE D SET ID = -2 WHERE ID = 1" << false << false;
+    QTest::newRow("ID not an integer") << "UPDATE D SET ID = 2.5 WHERE ID = 0" << false << false;
     QTest::newRow("row put back in a gap")
         << "DELETE FROM D WHERE ID = 4; INSERT INTO D (rowid, ID, Path) SELECT rowid - 1, 1000, "
            "'/x/abc.txt' FROM D WHERE ID = 5"
-        << false;
+        << false << false;
 }
 
 // Results come in ID order whether the index may hand over its rows as they
@@ -270,6 +296,7 @@ void TestSearchIndex::idOrderFollowsWrites() {
     TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(QString, sql);
     QFETCH(bool, whileSuspended);
+    QFETCH(bool, inIdOrder);
     TempCatalog t;
     t.createDisk(disk(), paths());
     Catalog& c = t.catalog();
@@ -285,6 +312,7 @@ void TestSearchIndex::idOrderFollowsWrites() {
         const auto found = index.rowKeys(disk(), kw, true);
         QVERIFY(found.has_value());
         QCOMPARE(*found, scanKeys(c, kw, true));
+        compareFirstRows(index, kw, true, inIdOrder, *found);
     }
 }
 
@@ -322,6 +350,7 @@ void TestSearchIndex::oddFoldingFollowsWrites() {
         const auto found = index.rowKeys(disk(), kw, true);
         QVERIFY(found.has_value());
         QCOMPARE(*found, scanKeys(c, kw, true));
+        compareFirstRows(index, kw, true, true, *found);
     }
 }
 
@@ -472,6 +501,39 @@ void TestSearchIndex::survivesCompaction() {
         QVERIFY(found.has_value());
         QCOMPARE(*found, scanKeys(c, kw, false));
     }
+}
+
+// After a disk was replaced, its new index is built before the old table set
+// aside is dropped, even when the dropping was asked for first: searches wait
+// for the one, nothing waits for the other.
+void TestSearchIndex::buildComesBeforeDroppingTablesSetAside() {
+    TempCatalog t;
+    t.createDisk(disk(), paths());
+    t.createDisk(QStringLiteral("Old"), paths());
+    Catalog& c = t.catalog();
+    QString aside;
+    {
+        Transaction transaction(c);
+        aside = DiscardedTables::discard(c, QStringLiteral("Old"));
+        transaction.commit();
+    }
+    // Each slice of the old rows dropped notes whether the index was there.
+    c.exec(QStringLiteral("CREATE TABLE seen (indexed)"));
+    c.exec(QStringLiteral("CREATE TRIGGER sweep AFTER DELETE ON %1 BEGIN INSERT INTO seen SELECT "
+                          "count(*) FROM sqlite_master WHERE name = 'tobrel_fts(D)'; END")
+               .arg(quotedIdentifier(aside)));
+    {
+        // Both asked for while an operation of the window runs.
+        SearchIndexer indexer(t.file());
+        indexer.hold();
+        indexer.requestSweep();
+        indexer.request({disk()});
+        indexer.release();
+        indexer.waitUntilIdle();
+    }
+    QCOMPARE(SearchIndex(c).state(disk()), SearchIndex::State::Ready);
+    QVERIFY(DiscardedTables::names(c).isEmpty());
+    QCOMPARE(t.rows(QStringLiteral("SELECT DISTINCT indexed FROM seen")), QList<QVariantList>{{1}});
 }
 
 QTEST_GUILESS_MAIN(TestSearchIndex)
