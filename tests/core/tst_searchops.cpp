@@ -175,8 +175,14 @@ void TestSearchOps::firstMatchesThenTheRest() {
     const QString keyword = QStringLiteral("abc");
     const std::vector<qint64> all = FileSearch::rowKeys(c, disk, keyword, byId);
     QVERIFY(all.size() > 3);
-    const std::vector<qint64> first = FileSearch::firstRowKeys(c, disk, keyword, byId, 2);
-    QCOMPARE(first, std::vector<qint64>(all.begin(), all.begin() + 2));
+    // A server finds the first rows by itself; a file only through its
+    // search index, which this disk has not.
+    const std::optional<std::vector<qint64>> found =
+        FileSearch::firstRowKeys(c, disk, keyword, byId, 2);
+    QCOMPARE(found.has_value(), c.isServer());
+    const std::vector<qint64> first(all.begin(), all.begin() + 2);
+    if (found)
+        QCOMPARE(*found, first);
 
     TableDataset ds(c);
     ds.setSortById(byId);
