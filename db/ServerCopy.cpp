@@ -53,10 +53,6 @@ void ServerCopy::begin() {
 }
 
 void ServerCopy::add(std::initializer_list<QByteArrayView> values) {
-    add(std::span<const QByteArrayView>(values.begin(), values.size()));
-}
-
-void ServerCopy::add(std::span<const QByteArrayView> values) {
     if (!m_copying)
         begin();
     bool first = true;
@@ -64,10 +60,7 @@ void ServerCopy::add(std::span<const QByteArrayView> values) {
         if (!first)
             m_buffer.append('\t');
         first = false;
-        if (v.data() == Null.data())
-            m_buffer.append(Null); // the copy's own mark, not escaped
-        else
-            appendValue(m_buffer, v);
+        appendValue(m_buffer, v);
     }
     endRow();
 }

@@ -27,11 +27,6 @@ public:
     void add(std::initializer_list<QByteArrayView> values);
     // The same, where a value may be NULL (nullopt).
     void addRow(std::span<const std::optional<QByteArrayView>> values);
-    // The same for rows whose number of columns is known at run time;
-    // Null among the values is SQL NULL.
-    void add(std::span<const QByteArrayView> values);
-    static constexpr char NullMark[] = "\\N";
-    static constexpr QByteArrayView Null{NullMark, 2};
     // Throws DbError; the rows not committed are then gone (see pending()).
     void commit();
     // Rows added since the last commit.

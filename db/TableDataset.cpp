@@ -103,7 +103,7 @@ void TableDataset::open() {
                           .arg(m_table));
     m_fields = fields;
     const int idField = fieldIndex(QStringLiteral("ID"));
-    m_integerIds = idField >= 0 && m_catalog->isIntegerColumn(m_table, m_fields.at(idField));
+    m_integerIds = idField >= 0 && m_catalog->isIntegerColumn(m_stored, m_fields.at(idField));
     m_rowStatement = std::make_unique<SqlStatement>(
         *m_catalog, QStringLiteral("SELECT * FROM %1 WHERE %2")
                         .arg(quotedTable(), m_catalog->rowKeyIs(QStringLiteral("?1"))));

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -521,7 +522,7 @@ int FolderAnalysis::copyRows(const QString& table, const QString& HDD, int num, 
     sinceCommit.start();
     int written = 0;
     std::vector<QByteArray> texts(static_cast<size_t>(folders) + 2);
-    std::vector<QByteArrayView> values(columns.size());
+    std::vector<std::optional<QByteArrayView>> values(columns.size());
     for (int r = 1; r <= totalnum; ++r) {
         if (pump.pumpAndCheckCancel())
             break;
@@ -537,12 +538,12 @@ int FolderAnalysis::copyRows(const QString& table, const QString& HDD, int num, 
                 texts[size_t(s) + 1] = m_grid.cellView(r, s + 1).toUtf8();
                 values[size_t(s) + 2] = texts[size_t(s) + 1];
             } else {
-                values[size_t(s) + 2] = ServerCopy::Null;
+                values[size_t(s) + 2] = std::nullopt;
             }
         }
         const std::string_view path = m_paths.bytes(m_rowPath[static_cast<size_t>(r - 1)]);
         values.back() = QByteArrayView(path.data(), qsizetype(path.size()));
-        copy.add(values);
+        copy.addRow(values);
         ++written;
         if (sinceCommit.elapsed() >= 100) {
             copy.commit();

@@ -161,6 +161,8 @@ void TestCsvExport::roundTrip_data() {
 
     QTest::newRow("disk by ID") << "Disk1" << true << ""
                                 << "" << QString() << false;
+    QTest::newRow("disk named in other letter case") << "DISK1" << true << ""
+                                                     << "" << QString() << false;
     QTest::newRow("disk in stored order") << "Disk1" << false << ""
                                           << "" << QString() << false;
     QTest::newRow("search, literal quote") << "Disk1" << true << "path"
@@ -225,7 +227,7 @@ void TestCsvExport::roundTrip() {
     Rows written = parseCsv(readAll(file), &wellFormed);
     QVERIFY(wellFormed);
     QVERIFY(!written.isEmpty());
-    const QStringList columns = catalog.columnNames(table);
+    const QStringList columns = catalog.columnNames(catalog.storedName(table));
     const bool hasPath = columns.contains(QStringLiteral("Path"));
     QCOMPARE(written.takeFirst(),
              hasPath ? columns + QStringList{QStringLiteral("PathBytes")} : columns);

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void keywordMatches();
     void firstMatchesThenTheRest_data();
     void firstMatchesThenTheRest();
+    void diskNamedInOtherLetterCase();
     void secondSearchReplacesFirst();
     void copiesNumberConsecutively();
     void copyOfMissingTableCopiesNothing();
@@ -208,6 +209,27 @@ void TestSearchOps::firstMatchesThenTheRest() {
     QCOMPARE(reset.count(), 1);
     QCOMPARE(ds.recordCount(), int(all.size()));
     QCOMPARE(ds.fieldText(QStringLiteral("Path")), current);
+}
+
+// A disk name as a user types it finds the disk on either engine, though a
+// server keeps names with their letter case.
+void TestSearchOps::diskNamedInOtherLetterCase() {
+    TempCatalog t;
+    Catalog& c = t.catalog();
+    t.createDisk(QStringLiteral("Backup"), paths());
+    const QString typed = QStringLiteral("BACKUP");
+    QVERIFY(SearchIndex(c).build(typed, std::atomic_bool{false}));
+    QCOMPARE(SearchIndex(c).state(typed), SearchIndex::State::Ready);
+    bool indexWanted = true;
+    QCOMPARE(FileSearch::rowKeys(c, typed, QStringLiteral("abc"), true, &indexWanted).size(),
+             size_t(3));
+    QVERIFY(!indexWanted);
+    FakeHost host;
+    QVERIFY(TableCreator(c, host).CreateTable(AllHDDSearchTable));
+    FileSearch search(c);
+    int fid = 0;
+    QCOMPARE(search.copyMatches(typed, QStringLiteral("abc"), fid), 3);
+    QVERIFY(search.tablesWithoutIndex().isEmpty());
 }
 
 void TestSearchOps::secondSearchReplacesFirst() {
