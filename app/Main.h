@@ -410,7 +410,12 @@ private:
     // --- CSV export (app/MainExport.cpp) ---
     QString m_lastExportFolder; // where the last export went, for the next one
 
-    // --- the search index (app/MainSearch.cpp) ---
+    // --- the search (app/MainSearch.cpp) ---
+    // searchFile's last steps: the browser opens on the keys found, captioned
+    // with the disk, its count shown, its page in front, its columns fitted.
+    void showSearchResult(const QString& HDD, const QString& text, std::vector<qint64> keys);
+    // Whether the browser shows the keyword's matches on HDD.
+    [[nodiscard]] bool showsSearch(const QString& HDD, const QString& text) const;
     void requestSearchIndex(const QStringList& disks);
     // Has the tables an operation renamed aside dropped in the background.
     void sweepDiscardedTables();

@@ -81,12 +81,30 @@ void TMainForm::openFromWorker(const std::function<TableDataset*()>& which, cons
     });
     if (dataset.isNull())
         return;
+    // Only the window changes the dataset: a view changed meanwhile reads its own keys.
+    const auto unchanged = [&] {
+        return dataset && dataset->view() == view && sameTableName(dataset->tableName(), table);
+    };
+    // A server takes a while to send the keys of a big table: the first
+    // screen is shown meanwhile.
+    bool firstShown = false;
+    if (catalog.isServer()) {
+        std::vector<qint64> first =
+            TableDataset::firstRowKeysOf(catalog, table, view, TableDataset::FirstScreenRows);
+        host.onWindow([&] {
+            if (!unchanged())
+                return;
+            dataset->openWithRowKeys(std::move(first));
+            firstShown = true;
+        });
+    }
     std::vector<qint64> keys = TableDataset::rowKeysOf(catalog, table, view);
     host.onWindow([&] {
         if (!dataset)
             return;
-        // Only the window changes the dataset: a view changed meanwhile reads its own keys.
-        if (dataset->view() == view && sameTableName(dataset->tableName(), table))
+        if (unchanged() && firstShown && dataset->isOpen())
+            dataset->completeRowKeys(std::move(keys));
+        else if (unchanged())
             dataset->openWithRowKeys(std::move(keys));
         else if (!dataset->isOpen())
             dataset->open();

@@ -12,6 +12,11 @@
 
 #include <optional>
 
+namespace {
+// A screen's rows and more: what a search shows before it has found all.
+constexpr int FirstScreenRows = 256;
+} // namespace
+
 void TMainForm::searchFile(const QString& HDD, const QString& text) {
     if (text.isEmpty())
         return;
@@ -20,14 +25,63 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
     if (!ADOConnection1.hasTable(HDD))
         throw DbError(tr("テーブル %1 が見つかりません。").arg(HDD));
     // The rows are found on a worker thread; the browser then opens on them.
+    // Where the index finds the first rows sooner than all, the browser shows
+    // those at once and the rest follow them.
     const bool byId = ADOTable1->sortById();
     std::vector<qint64> keys;
     bool indexWanted = false;
-    runOperation([&](Catalog& catalog, WorkerHost&) {
-        keys = FileSearch::rowKeys(catalog, HDD, text, byId, &indexWanted);
-    });
+    bool firstShown = false;
+    try {
+        runOperation([&](Catalog& catalog, WorkerHost& host) {
+            std::optional<std::vector<qint64>> first =
+                FileSearch::firstRowKeys(catalog, HDD, text, byId, FirstScreenRows);
+            if (first && first->size() < static_cast<size_t>(FirstScreenRows)) {
+                keys = std::move(*first);
+                return;
+            }
+            if (first) {
+                // Delivered before runOperation returns: the references hold.
+                host.post([&, first = std::move(*first)]() mutable {
+                    try {
+                        showSearchResult(HDD, text, std::move(first));
+                        firstShown = true;
+                    } catch (...) {
+                        // The whole answer follows all the same.
+                    }
+                });
+            }
+            keys = FileSearch::rowKeys(catalog, HDD, text, byId, &indexWanted);
+        });
+    } catch (...) {
+        // Only the first rows were found: the browser reads the rest itself.
+        if (firstShown && showsSearch(HDD, text)) {
+            try {
+                ADOTable1->refresh();
+            } catch (const DbError&) {
+            }
+        }
+        throw;
+    }
     if (indexWanted)
         requestSearchIndex({HDD});
+    const bool extended = firstShown && (ADOTable1->extendRowKeys(keys) || showsSearch(HDD, text));
+    if (!extended) {
+        showSearchResult(HDD, text, std::move(keys));
+        return;
+    }
+    // The columns were fitted to the first rows; the row chosen meanwhile stays.
+    if (!MF.isNull())
+        MF->setRecoreCount(ADOTable1->recordCount());
+}
+
+bool TMainForm::showsSearch(const QString& HDD, const QString& text) const {
+    return ADOTable1->isOpen() && ADOTable1->isFiltered() &&
+           sameTableName(ADOTable1->tableName(), HDD) &&
+           ADOTable1->view().filterPattern == FileSearch::filterPattern(text);
+}
+
+void TMainForm::showSearchResult(const QString& HDD, const QString& text,
+                                 std::vector<qint64> keys) {
     FileSearch::filterDisk(*ADOTable1, HDD, text, std::move(keys));
     if (MF.isNull()) {
         // No disk browser left (every disk was deleted before this one was

@@ -248,8 +248,11 @@ int main(int argc, char** argv) {
             FolderAnalysis op(c, host, folders);
             if (withTree)
                 op.setFolderTree(tree.get());
-            if (op.FolderAnalysys(disk) != FolderAnalysis::Outcome::Finished)
+            if (const auto outcome = op.FolderAnalysys(disk);
+                outcome != FolderAnalysis::Outcome::Finished) {
+                std::printf("the analysis ended with outcome %d\n", int(outcome));
                 return 1;
+            }
             analysis.push_back(t.elapsed() / 1000.0);
             analysisCpu.push_back(cpuSeconds() - cpu);
             accepted = op.Grid1().rowCount() - 1;

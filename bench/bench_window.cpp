@@ -11,6 +11,9 @@
 // disk's old table is replaced), during the registration's writing and during
 // a scan. Message boxes are answered as soon as they show.
 //
+// After each 登録, the disk's search index is built in the background while the
+// window stays live: the time from the end of 登録 until it is ready, against
+// the registration's own time.
 // For each operation: the wall time (the click's handler, boxes included), the
 // largest gap between ticks of a 5 ms timer on the window's thread, and the
 // peak resident memory while it ran. Cancel: from the click on the button to
@@ -28,6 +31,7 @@
 #include "ops/FolderAnalysis.h"
 #include "ops/ModelDetection.h"
 #include "ops/OperationHost.h"
+#include "ops/SearchIndex.h"
 #include "ops/TableCreator.h"
 #include "views/DiskList.h"
 #include "views/FolderAnal.h"
@@ -39,6 +43,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -387,7 +392,7 @@ int main(int argc, char** argv) {
         return c;
     };
 
-    Figures scan, reg, search, anal, model;
+    Figures scan, reg, index, search, anal, model;
     std::vector<double> cancelScan, cancelScanBox, cancelReg, cancelRegBox, cancelEarly;
     ReferenceHost quiet;
     Catalog ref;
@@ -426,6 +431,28 @@ int main(int argc, char** argv) {
         std::printf("run %d: registration %.0f ms (shell .import %.0f), gap %.1f ms, peak %ld MB; "
                     "status %s\n",
                     rep + 1, r.wall, shell, r.gap, r.peak, qPrintable(main->statusText(0)));
+
+        // The search index built in the background, the window's events served meanwhile.
+        {
+            resetPeak();
+            ticker.arm();
+            const qint64 t0 = clock.nsecsElapsed();
+            QEventLoop wait;
+            QTimer poll;
+            poll.setInterval(20);
+            QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+                if (SearchIndex(main->catalog()).state(Disk) == SearchIndex::State::Ready)
+                    wait.quit();
+            });
+            poll.start();
+            wait.exec();
+            const double built = msSince(clock, t0);
+            const double gap = ticker.disarm();
+            index.add(built, gap, r.wall, statusMB("VmHWM"));
+            std::printf("run %d: index build %.0f ms after 登録 (%.2f x the registration), gap "
+                        "%.1f ms\n",
+                        rep + 1, built, built / r.wall, gap);
+        }
 
         // All-disk search; the core copies the same disks' matches.
         main->SetDockTab(QStringLiteral("検索"));
@@ -528,6 +555,7 @@ int main(int argc, char** argv) {
                 "reference", "ratio", "peak MB");
     printRow("scan", scan, "find, hidden pruned");
     printRow("registration", reg, "sqlite3 .import");
+    printRow("index build", index, "registration");
     printRow("all-disk search", search, "core copy");
     printRow("folder analysis", anal, "core loop");
     printRow("model search", model, "core loop");

@@ -66,24 +66,34 @@ Catalog::OpenResult Catalog::open(const QString& path) {
     return existed ? OpenResult::Opened : OpenResult::Created;
 }
 
+namespace {
+
+// What every connection to a server catalogue begins with.
+void setUpServerSession(PgConnection& pg) {
+    // The schema and the trigram matching are made on first use; a login
+    // that may not create them still works on a catalogue made before.
+    const QByteArray schema = quotedIdentifier(QString::fromLatin1(Catalog::ServerSchema)).toUtf8();
+    if (pg.exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Catalog::ServerSchema})
+            .rowCount() == 0)
+        pg.run(QByteArray("CREATE SCHEMA IF NOT EXISTS " + schema).constData());
+    if (pg.exec("SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'").rowCount() == 0)
+        (void)pg.tryRun("CREATE EXTENSION IF NOT EXISTS pg_trgm");
+    pg.run(QByteArray("SET search_path = " + schema + ", public").constData());
+    pg.run("SET standard_conforming_strings = on");
+    // A scan of a big table may otherwise begin where another one is
+    // reading: rows then come in another order than stored.
+    pg.run("SET synchronize_seqscans = off");
+}
+
+} // namespace
+
 bool Catalog::connectServer() {
     try {
         auto pg = std::make_unique<PgConnection>(m_path);
-        // The schema and the trigram matching are made on first use; a login
-        // that may not create them still works on a catalogue made before.
-        const QByteArray schema = quotedIdentifier(QString::fromLatin1(ServerSchema)).toUtf8();
-        if (pg->exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {ServerSchema}).rowCount() ==
-            0)
-            pg->run(QByteArray("CREATE SCHEMA IF NOT EXISTS " + schema).constData());
-        if (pg->exec("SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'").rowCount() == 0)
-            (void)pg->tryRun("CREATE EXTENSION IF NOT EXISTS pg_trgm");
-        pg->run(QByteArray("SET search_path = " + schema + ", public").constData());
-        pg->run("SET standard_conforming_strings = on");
-        // A scan of a big table may otherwise begin where another one is
-        // reading: rows then come in another order than stored.
-        pg->run("SET synchronize_seqscans = off");
+        setUpServerSession(*pg);
         setServerLockTimeout(*pg);
         m_pg = std::move(pg);
+        m_sessionLost = false;
     } catch (const DbError& e) {
         m_lastError = e.text();
         return false;
@@ -124,6 +134,9 @@ bool Catalog::connect() {
         return false;
     }
     m_db = db;
+    // Statements quote their names for either engine: a quoted name that is
+    // no column must fail, as on a server, not be read as a text.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     ++m_connectionSerial;
     m_transactionOwner = 0;
     m_journal = Journal::Rollback;
@@ -229,7 +242,22 @@ PgConnection& Catalog::server() {
     if (m_pg == nullptr)
         throw DbError(
             QCoreApplication::translate("Catalog", "この操作はサーバーのカタログでだけできます。"));
+    if ((m_pg->isBroken() || m_sessionLost) && m_transactionOwner == 0)
+        reconnectServer();
     return *m_pg;
+}
+
+void Catalog::reconnectServer() {
+    // The same connection object, connected again: statements and datasets
+    // that hold it go on working. A transaction the loss ended is not
+    // replaced behind its back: its statements fail until it is over.
+    m_sessionLost = true; // until its settings are made again
+    m_pg->reconnect();
+    setUpServerSession(*m_pg);
+    setServerLockTimeout(*m_pg);
+    m_sessionLost = false;
+    ++m_connectionSerial;
+    m_transactionOwner = 0;
 }
 
 QStringList Catalog::tableNames() {
@@ -312,9 +340,22 @@ void Catalog::detach(TableDataset* dataset) {
 }
 
 QString Catalog::rowKey() const {
-    return isServer() ? QStringLiteral("((ctid::text::point)[0]::bigint * 65536 + "
-                                       "(ctid::text::point)[1]::bigint)")
-                      : QStringLiteral("rowid");
+    return isServer() ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+bool Catalog::isIntegerColumn(const QString& table, const QString& column) {
+    if (!isServer())
+        return false; // a column's declared type does not bind its values
+    SqlStatement st(*this, QStringLiteral("SELECT a.atttypid IN (20, 21, 23) AND a.attnotnull "
+                                          "FROM pg_attribute a "
+                                          "JOIN pg_class c ON c.oid = a.attrelid JOIN "
+                                          "pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                          "n.nspname = ?1 AND c.relname = ?2 AND a.attname = ?3 "
+                                          "AND a.attnum > 0 AND NOT a.attisdropped"));
+    st.bindText(1, QString::fromLatin1(ServerSchema));
+    st.bindText(2, table);
+    st.bindText(3, column);
+    return st.step() && st.intValue(0) != 0;
 }
 
 QString Catalog::rowKeyIs(const QString& parameter) const {
@@ -332,11 +373,10 @@ QString Catalog::notIndexed() const {
 QString Catalog::likeIgnoringAsciiCase(const QString& column, const QString& parameter) const {
     if (!isServer())
         return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(column, parameter);
-    // Under the "C" collation lower() folds ASCII letters only. ILIKE, which
-    // folds more letters, finds no fewer rows and lets the trigram index
-    // narrow them down.
-    return QStringLiteral("(%1 ILIKE %2 AND lower(%1 COLLATE \"C\") LIKE lower(%2 COLLATE \"C\") "
-                          "ESCAPE '\\')")
+    // Under the "C" collation lower() folds ASCII letters only. The server's
+    // search index is made on this very expression (ServerSearchIndex), so
+    // it serves the filter and the server knows how many rows it gives.
+    return QStringLiteral("lower(%1 COLLATE \"C\") LIKE lower(%2 COLLATE \"C\") ESCAPE '\\'")
         .arg(column, parameter);
 }
 

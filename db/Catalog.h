@@ -65,7 +65,9 @@ public:
     [[nodiscard]] QString lastError() const { return m_lastError; }
     // The SQLite connection; throws DbError on a server catalogue.
     [[nodiscard]] sqlite3* handle();
-    // The server connection; throws DbError on a file catalogue.
+    // The server connection; throws DbError on a file catalogue. A connection
+    // that was lost is made again here, unless a transaction was open on it:
+    // that transaction fails, and the first statement after it reconnects.
     [[nodiscard]] PgConnection& server();
     // The journal of the open connection (Rollback when not connected).
     [[nodiscard]] Journal journal() const { return m_journal; }
@@ -96,10 +98,15 @@ public:
     [[nodiscard]] QVariant scalar(const QString& sql, const QVariantList& values = {});
 
     // Pieces of statements that differ between the engines. Row keys are
-    // SQLite's rowid, and on a server the row's physical place (ctid) as a
-    // number: stable while the row is not updated, which disk tables never are
-    // after their registration.
+    // SQLite's rowid, and on a server the row's physical place (ctid), which
+    // SqlStatement reads as a number (block * 65536 + offset): stable while
+    // the row is not updated, which disk tables never are after their
+    // registration. Compared and sorted as keys, never computed with.
     [[nodiscard]] QString rowKey() const;
+    // Whether every value of the column is an integer by its type: on a
+    // server, a column made INT NOT NULL (a key); never on SQLite, where any
+    // column may hold text.
+    [[nodiscard]] bool isIntegerColumn(const QString& table, const QString& column);
     // A condition on the row key bound to the parameter, e.g. "?1".
     [[nodiscard]] QString rowKeyIs(const QString& parameter) const;
     // After a table name: read it in one pass in stored order.
@@ -124,11 +131,14 @@ private:
     [[nodiscard]] bool connect();
     [[nodiscard]] bool connectServer();
     void setServerLockTimeout(PgConnection& pg) const;
+    // After the server connection was lost, outside a transaction.
+    void reconnectServer();
     void chooseJournal();
     static int onBusy(void* catalog, int attempt);
 
     sqlite3* m_db = nullptr;
     std::unique_ptr<PgConnection> m_pg;
+    bool m_sessionLost = false; // connected again, but not yet set up
     Engine m_engine = Engine::Sqlite;
     QString m_path;
     QString m_lastError;

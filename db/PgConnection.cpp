@@ -91,8 +91,14 @@ PgConnection::PgConnection(const QString& address) : m_display(displayAddress(ad
     const QByteArray conninfo = address.toUtf8();
     // The client's own encoding and a plain search path: names and text
     // reach the program as it stored them.
-    const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};
-    const char* values[] = {conninfo.constData(), "UTF8", "Tobrel", nullptr};
+    // A network path that drops without a word from the other side is
+    // noticed within about a minute rather than when the system gives up on
+    // it; options in the address come after these and win.
+    const char* keys[] = {
+        "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+        "dbname",          "client_encoding",     "application_name", nullptr};
+    const char* values[] = {"30",   "10",     "3",    "60000", conninfo.constData(),
+                            "UTF8", "Tobrel", nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (m_conn == nullptr || PQstatus(m_conn) != CONNECTION_OK) {
         const QString why =
@@ -128,7 +134,9 @@ PgConnection::~PgConnection() {
 void PgConnection::fail(pg_result* result) {
     const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     QByteArray sqlState(state != nullptr ? state : "");
-    if (sqlState.isEmpty() && PQstatus(m_conn) == CONNECTION_BAD)
+    // A connection ended by the server ("terminating connection ...") is as
+    // lost as one the network dropped: the next statement connects again.
+    if (PQstatus(m_conn) == CONNECTION_BAD)
         sqlState = "08006";
     DbError error = DbError::fromPostgres(sqlState, engineText(m_conn, result));
     PQclear(result);
@@ -258,6 +266,12 @@ void PgConnection::abortCopyOut() noexcept {
     }
     while (PGresult* r = PQgetResult(m_conn))
         PQclear(r);
+}
+
+void PgConnection::reconnect() {
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        fail(nullptr);
 }
 
 bool PgConnection::inTransaction() const {

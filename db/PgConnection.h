@@ -71,6 +71,9 @@ public:
     // Stops a copy out under way: the server is asked to cancel it and what
     // it still sends is skipped.
     void abortCopyOut() noexcept;
+    // Connects again to the same address after the connection was lost.
+    // Throws DbError (connection lost) when the server cannot be reached.
+    void reconnect();
 
     [[nodiscard]] bool inTransaction() const;
     [[nodiscard]] bool transactionFailed() const;

@@ -19,8 +19,19 @@ enum : unsigned {
     Float8Oid = 701,
     NumericOid = 1700,
     BoolOid = 16,
-    ByteaOid = 17
+    ByteaOid = 17,
+    TidOid = 27
 };
+
+// A row's place "(block,offset)" as the number the program keys rows by:
+// block * 65536 + offset. Read here rather than converted by the server,
+// which costs it far more per row.
+qint64 tidNumber(const char* text) {
+    char* end = nullptr;
+    const qint64 block = std::strtoll(text + (*text == '(' ? 1 : 0), &end, 10);
+    const qint64 offset = *end == ',' ? std::strtoll(end + 1, nullptr, 10) : 0;
+    return block * 65536 + offset;
+}
 
 } // namespace
 
@@ -225,6 +236,8 @@ QVariant SqlStatement::value(int column) const {
             return QVariant(std::strtod(data, nullptr));
         case BoolOid:
             return QVariant(static_cast<qlonglong>(*data == 't' ? 1 : 0));
+        case TidOid:
+            return QVariant(static_cast<qlonglong>(tidNumber(data)));
         default:
             return QVariant(textValue(column));
         }
@@ -249,8 +262,14 @@ qint64 SqlStatement::intValue(int column) const {
         if (m_result.isNull(m_row, column))
             return 0;
         const char* data = m_result.data(m_row, column);
-        return m_result.type(column) == BoolOid ? (*data == 't' ? 1 : 0)
-                                                : std::strtoll(data, nullptr, 10);
+        switch (m_result.type(column)) {
+        case BoolOid:
+            return *data == 't' ? 1 : 0;
+        case TidOid:
+            return tidNumber(data);
+        default:
+            return std::strtoll(data, nullptr, 10);
+        }
     }
     return sqlite3_column_int64(m_stmt, column);
 }

@@ -7,6 +7,7 @@
 #include "db/SqlStatement.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 #include <limits>
@@ -74,6 +75,14 @@ QString TableDataset::quotedField(int field) const {
     return quotedIdentifier(m_fields.at(field));
 }
 
+QString TableDataset::numberOf(int field) const {
+    // A column of integers by its type is its own number, and the server
+    // can use its index; the reading of a text costs it a pattern per row.
+    if (m_integerIds && sameTableName(m_fields.at(field), QStringLiteral("ID")))
+        return quotedField(field);
+    return m_catalog->leadingInteger(quotedField(field));
+}
+
 void TableDataset::open() {
     if (isOpen())
         return;
@@ -93,6 +102,8 @@ void TableDataset::open() {
         throw DbError(QCoreApplication::translate("TableDataset", "テーブル %1 が見つかりません。")
                           .arg(m_table));
     m_fields = fields;
+    const int idField = fieldIndex(QStringLiteral("ID"));
+    m_integerIds = idField >= 0 && m_catalog->isIntegerColumn(m_stored, m_fields.at(idField));
     m_rowStatement = std::make_unique<SqlStatement>(
         *m_catalog, QStringLiteral("SELECT * FROM %1 WHERE %2")
                         .arg(quotedTable(), m_catalog->rowKeyIs(QStringLiteral("?1"))));
@@ -128,6 +139,29 @@ void TableDataset::openWithRowKeys(std::vector<qint64> rowids) {
         m_givenKeys.reset();
         throw;
     }
+}
+
+bool TableDataset::extendRowKeys(const std::vector<qint64>& rowids) {
+    const size_t shown = m_rowids.size();
+    if (m_state != State::Browse || m_stale || rowids.size() < shown ||
+        !std::equal(m_rowids.begin(), m_rowids.end(), rowids.begin())) {
+        return false;
+    }
+    if (rowids.size() == shown)
+        return true;
+    m_rowids.insert(m_rowids.end(), rowids.begin() + static_cast<std::ptrdiff_t>(shown),
+                    rowids.end());
+    if (m_current < 0)
+        m_current = 0;
+    m_eof = false;
+    if (m_suspended) {
+        m_changedWhileSuspended = true;
+    } else {
+        Q_EMIT rowsAppended(static_cast<int>(shown), static_cast<int>(m_rowids.size()) - 1);
+        if (shown == 0)
+            Q_EMIT currentRowChanged(m_current);
+    }
+    return true;
 }
 
 std::vector<qint64> TableDataset::rowKeysOf(Catalog& catalog, const QString& table,
@@ -198,7 +232,9 @@ void TableDataset::loadRowKeys() {
         return;
     }
 
-    if (m_catalog->isServer()) {
+    if (m_catalog->isServer() && m_keyLimit >= 0 && !(byOwnIds && m_sortDescending)) {
+        loadFirstServerRowKeys(ordered ? idField : -1, filterField);
+    } else if (m_catalog->isServer()) {
         loadServerRowKeys(ordered ? idField : -1, filterField);
     } else {
         loadSqliteRowKeys(ordered ? idField : -1, filterField);
@@ -207,17 +243,14 @@ void TableDataset::loadRowKeys() {
 }
 
 void TableDataset::loadServerRowKeys(int idField, int filterField) {
-    // The server reads the table in stored order: its scans start at the
-    // first block (see Catalog).
+    // Stored order is the order of the keys. A plain scan gives the rows in
+    // it (it starts at the first block, see Catalog); the index's and a
+    // scan shared by several server processes may not, so they are sorted.
     QString sql = QStringLiteral("SELECT %1%2 FROM %3")
                       .arg(m_catalog->rowKey(),
-                           idField >= 0 ? QStringLiteral(", ") +
-                                              m_catalog->leadingInteger(quotedField(idField))
-                                        : QString(),
+                           idField >= 0 ? QStringLiteral(", ") + numberOf(idField) : QString(),
                            quotedTable());
-    if (filterField >= 0)
-        sql += QStringLiteral(" WHERE ") +
-               m_catalog->likeIgnoringAsciiCase(quotedField(filterField), QStringLiteral("?1"));
+    sql += serverFilter(filterField);
     SqlStatement st(*m_catalog, sql);
     if (filterField >= 0)
         st.bindText(1, likePattern(m_filterPattern));
@@ -227,6 +260,67 @@ void TableDataset::loadServerRowKeys(int idField, int filterField) {
             m_rowIdsRead.push_back(st.isNull(1) ? std::numeric_limits<qint64>::min()
                                                 : st.intValue(1));
     }
+    if (std::is_sorted(m_rowids.begin(), m_rowids.end()))
+        return;
+    if (idField < 0) {
+        std::sort(m_rowids.begin(), m_rowids.end());
+        return;
+    }
+    std::vector<std::pair<qint64, qint64>> pairs; // key, ID
+    pairs.reserve(m_rowids.size());
+    for (size_t i = 0; i < m_rowids.size(); ++i)
+        pairs.emplace_back(m_rowids[i], m_rowIdsRead[i]);
+    std::sort(pairs.begin(), pairs.end());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        m_rowids[i] = pairs[i].first;
+        m_rowIdsRead[i] = pairs[i].second;
+    }
+}
+
+QString TableDataset::serverFilter(int filterField) const {
+    if (filterField < 0)
+        return {};
+    return QStringLiteral(" WHERE ") +
+           m_catalog->likeIgnoringAsciiCase(quotedField(filterField), QStringLiteral("?1"));
+}
+
+void TableDataset::loadFirstServerRowKeys(int idField, int filterField) {
+    QString sql = QStringLiteral("SELECT %1%2 FROM %3%4")
+                      .arg(m_catalog->rowKey(),
+                           idField >= 0 ? QStringLiteral(", ") + numberOf(idField) : QString(),
+                           quotedTable(), serverFilter(filterField));
+    // In ID order the server walks the key's index and stops at the last row
+    // wanted. Rows of no ID come first, as the whole list has them.
+    if (idField >= 0)
+        sql +=
+            QStringLiteral(" ORDER BY %1%2, ctid")
+                .arg(numberOf(idField), m_integerIds ? QString() : QStringLiteral(" NULLS FIRST"));
+    sql += QStringLiteral(" LIMIT %1").arg(m_keyLimit);
+    // In stored order a plain scan stops there too; one shared by several
+    // server processes would not give the first rows.
+    const bool shared = idField < 0;
+    if (shared)
+        m_catalog->exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+    const auto unshared = qScopeGuard([&] {
+        if (!shared)
+            return;
+        try {
+            m_catalog->exec(QStringLiteral("RESET max_parallel_workers_per_gather"));
+        } catch (const DbError&) {
+            // A connection lost: the next one starts with the setting as it was.
+        }
+    });
+    SqlStatement st(*m_catalog, sql);
+    if (filterField >= 0)
+        st.bindText(1, likePattern(m_filterPattern));
+    while (st.step()) {
+        m_rowids.push_back(st.intValue(0));
+        if (idField >= 0)
+            m_rowIdsRead.push_back(st.isNull(1) ? std::numeric_limits<qint64>::min()
+                                                : st.intValue(1));
+    }
+    if (idField < 0)
+        std::sort(m_rowids.begin(), m_rowids.end());
 }
 
 void TableDataset::loadSqliteRowKeys(int idField, int filterField) {
@@ -280,7 +374,7 @@ void TableDataset::finishRowKeys(bool ordered, bool byOwnIds) {
             i = end;
         }
     }
-    if (byOwnIds && m_keyLimit >= 0 && m_rowids.size() > static_cast<size_t>(m_keyLimit))
+    if (m_keyLimit >= 0 && m_rowids.size() > static_cast<size_t>(m_keyLimit))
         m_rowids.resize(static_cast<size_t>(m_keyLimit));
 }
 
@@ -291,8 +385,7 @@ bool TableDataset::sortReadsInOnePass(const QString& column) const {
 
 void TableDataset::loadSortedRowKeys(int sortField, int filterField) {
     const QString column = quotedField(sortField);
-    QString key =
-        sortsNumerically(m_fields.at(sortField)) ? m_catalog->leadingInteger(column) : column;
+    QString key = sortsNumerically(m_fields.at(sortField)) ? numberOf(sortField) : column;
     if (m_sortDescending)
         key += QStringLiteral(" DESC");
     // Ties keep the own order: by ID where that is the order, then as stored.
@@ -397,6 +490,40 @@ void TableDataset::setSortWithRowKeys(const QString& column, bool descending,
     const qint64 current = currentKey();
     m_sortColumn = column;
     m_sortDescending = descending;
+    dropCache();
+    m_stale = false;
+    m_rowids = std::move(rowids);
+    keepCurrent(current);
+}
+
+void TableDataset::completeRowKeys(std::vector<qint64> rowids) {
+    if (!isOpen())
+        return;
+    const size_t had = m_rowids.size();
+    if (m_state == State::Browse && !m_stale && rowids.size() >= had &&
+        std::equal(m_rowids.begin(), m_rowids.end(), rowids.begin())) {
+        m_rowids = std::move(rowids);
+        if (m_rowids.size() == had)
+            return;
+        // The last page read may have ended with the first keys.
+        const int lastPage = had == 0 ? 0 : static_cast<int>((had - 1) / PageSize);
+        m_pages.remove(lastPage);
+        m_pageOrder.removeOne(lastPage);
+        if (had == 0) {
+            m_current = 0;
+            m_eof = false;
+            emitReset();
+        } else if (!m_suspended) {
+            Q_EMIT rowsAppended(static_cast<int>(had), static_cast<int>(m_rowids.size()) - 1);
+        } else {
+            m_changedWhileSuspended = true;
+        }
+        return;
+    }
+    // Written to meanwhile: the whole list as read.
+    if (m_state != State::Browse)
+        cancel();
+    const qint64 current = currentKey();
     dropCache();
     m_stale = false;
     m_rowids = std::move(rowids);

@@ -35,6 +35,18 @@ public:
     // Opens with row keys found on another connection (a worker's) for this
     // dataset's table, filter and order, instead of reading them itself.
     void openWithRowKeys(std::vector<qint64> rowids);
+    // After openWithRowKeys with the first keys of the view: the whole list,
+    // read since. Rows that follow the first ones are appended where they
+    // begin with them; otherwise the rows are shown anew. The current record
+    // stays current.
+    void completeRowKeys(std::vector<qint64> rowids);
+    // The rows a first screen shows.
+    static constexpr int FirstScreenRows = 128;
+    // Keys found elsewhere whose first part the dataset shows (opened with
+    // those first keys): the rest follow the rows shown, which keep their
+    // places, the current record among them. False, changing nothing, when
+    // the dataset shows anything else by now.
+    bool extendRowKeys(const std::vector<qint64>& rowids);
     // The keys of the visible rows, moved out; the dataset is closed.
     [[nodiscard]] std::vector<qint64> takeRowKeys();
 
@@ -56,9 +68,11 @@ public:
     // `catalog` (a worker's), for openWithRowKeys on the window's dataset.
     [[nodiscard]] static std::vector<qint64> rowKeysOf(Catalog& catalog, const QString& table,
                                                        const View& view);
-    // The first `count` of them (all when negative) for a view sorted by a column: the engine
-    // keeps only those while it reads the table, far sooner than the
-    // whole order (for setSortFirstRows).
+    // The first `count` of them (all when negative): for a view sorted by a
+    // column the engine keeps only those while it reads the table, far
+    // sooner than the whole order (for setSortFirstRows); in the own order a
+    // server stops reading once it has them (for openWithRowKeys, then
+    // completeRowKeys).
     [[nodiscard]] static std::vector<qint64> firstRowKeysOf(Catalog& catalog, const QString& table,
                                                             const View& view, int count);
     void close();
@@ -163,6 +177,9 @@ private:
     void loadRowKeys();
     void loadSqliteRowKeys(int idField, int filterField);
     void loadServerRowKeys(int idField, int filterField);
+    // The first m_keyLimit keys only, in the own order.
+    void loadFirstServerRowKeys(int idField, int filterField);
+    [[nodiscard]] QString serverFilter(int filterField) const;
     // Puts the keys read in ID order where asked; IDs come in m_rowIdsRead.
     void finishRowKeys(bool ordered, bool byOwnIds);
     [[nodiscard]] QVector<Row> serverRows(int begin, int end) const;
@@ -180,6 +197,8 @@ private:
     void emitReset();
     [[nodiscard]] QString quotedTable() const;
     [[nodiscard]] QString quotedField(int field) const;
+    // A field's value as a number, as the ID and FileSize orders compare it.
+    [[nodiscard]] QString numberOf(int field) const;
     [[nodiscard]] int requireField(const QString& name) const;
     void insertBuffer();
     void updateRow(qint64 rowid, const QVector<int>& fields, const Row& values);
@@ -192,7 +211,8 @@ private:
     bool m_sortById = false;
     QString m_sortColumn;
     bool m_sortDescending = false;
-    int m_keyLimit = -1; // firstRowKeysOf's count
+    int m_keyLimit = -1;       // firstRowKeysOf's count
+    bool m_integerIds = false; // ID holds integers by its type (see Catalog)
     QString m_filterColumn;
     QString m_filterPattern;
     bool m_filtered = false;

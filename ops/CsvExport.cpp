@@ -108,10 +108,12 @@ QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
                                    const TableDataset::View& view) {
     if (!isPlainIdentifier(table))
         throw DbError(tr("テーブル名 \"%1\" は使えません。").arg(table));
-    const QStringList columns = catalog.columnNames(table);
+    // A server finds a table only under its stored letter case.
+    const QString name = catalog.storedName(table);
+    const QStringList columns = name.isEmpty() ? QStringList() : catalog.columnNames(name);
     if (columns.isEmpty())
         throw DbError(tr("テーブル %1 が見つかりません。").arg(table));
-    QString sql = QStringLiteral("SELECT * FROM ") + quotedIdentifier(table);
+    QString sql = QStringLiteral("SELECT * FROM ") + quotedIdentifier(name);
     // The dataset's own rules: a filter without a column filters nothing; a
     // column the table lacks is an error.
     if (view.filtered && !view.filterColumn.isEmpty()) {
@@ -127,10 +129,15 @@ QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
     const int id = columnIndex(columns, QStringLiteral("ID"));
     const int sort = view.sortColumn.isEmpty() ? -1 : columnIndex(columns, view.sortColumn);
     const QString stored = catalog.isServer() ? QStringLiteral("ctid") : QStringLiteral("rowid");
+    // A column of integers by its type is its own number.
+    const auto number = [&](int column) {
+        const QString quoted = quotedIdentifier(columns.at(column));
+        return catalog.isIntegerColumn(name, columns.at(column)) ? quoted
+                                                                 : catalog.leadingInteger(quoted);
+    };
     if (sort >= 0) {
         const QString column = quotedIdentifier(columns.at(sort));
-        QString key = TableDataset::sortsNumerically(columns.at(sort))
-                          ? catalog.leadingInteger(column)
+        QString key = TableDataset::sortsNumerically(columns.at(sort)) ? number(sort)
                       : catalog.isServer() ? column + QStringLiteral(" COLLATE \"C\"")
                                            : column;
         if (view.sortDescending)
@@ -139,8 +146,7 @@ QString CsvExport::selectStatement(Catalog& catalog, const QString& table,
             key += QStringLiteral(", ") + quotedIdentifier(columns.at(id));
         sql += QStringLiteral(" ORDER BY %1, %2").arg(key, stored);
     } else if (view.sortById && id >= 0)
-        sql += QStringLiteral(" ORDER BY %1, %2")
-                   .arg(catalog.leadingInteger(quotedIdentifier(columns.at(id))), stored);
+        sql += QStringLiteral(" ORDER BY %1, %2").arg(number(id), stored);
     else
         sql += QStringLiteral(" ORDER BY ") + stored;
     return sql;
@@ -163,7 +169,7 @@ bool CsvExport::write(const Source& source, const Flush& flush) {
     // The progress bar: the share of the rows written, counted on the ID
     // index. A filter's count would cost a pass of its own, so a filtered
     // export goes by how far through the table's row numbers it is.
-    const QString quotedTable = quotedIdentifier(source.table);
+    const QString quotedTable = quotedIdentifier(m_catalog.storedName(source.table));
     qint64 total = 0;
     qint64 firstRow = 0;
     qint64 rowSpan = 0;

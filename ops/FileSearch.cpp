@@ -59,16 +59,41 @@ std::vector<qint64> FileSearch::rowKeys(Catalog& catalog, const QString& table,
     return found.takeRowKeys();
 }
 
+std::optional<std::vector<qint64>> FileSearch::firstRowKeys(Catalog& catalog, const QString& table,
+                                                            const QString& keyword, bool byId,
+                                                            int count) {
+    // A server takes a while to gather every match of a common keyword in a
+    // big disk: its first rows come sooner by themselves.
+    if (catalog.isServer()) {
+        TableDataset::View view;
+        view.sortById = byId;
+        view.filtered = true;
+        view.filterColumn = QStringLiteral("path");
+        view.filterPattern = filterPattern(keyword);
+        return TableDataset::firstRowKeysOf(catalog, table, view, count);
+    }
+    if (!SearchIndex::servesKeyword(keyword))
+        return std::nullopt;
+    try {
+        return SearchIndex(catalog).firstRowKeys(table, keyword, byId, count);
+    } catch (const DbError&) {
+        // The whole answer reads the table, and has the index built anew.
+        return std::nullopt;
+    }
+}
+
 int FileSearch::copyMatches(const QString& table, const QString& keyword, int& fid) {
-    if (!isPlainIdentifier(table) || !m_catalog.hasTable(table))
+    // A server finds a table only under its stored letter case.
+    const QString stored = isPlainIdentifier(table) ? m_catalog.storedName(table) : QString();
+    if (stored.isEmpty())
         throw DbError(tr("テーブル %1 が見つかりません。").arg(table));
     const QString target = QString::fromLatin1(AllHDDSearchTable);
     QString candidates;
     if (SearchIndex::servesKeyword(keyword)) {
         SearchIndex index(m_catalog);
         try {
-            candidates = index.candidateCondition(table, keyword, 3);
-            if (candidates.isEmpty() && index.state(table) != SearchIndex::State::Ready)
+            candidates = index.candidateCondition(stored, keyword, 3);
+            if (candidates.isEmpty() && index.state(stored) != SearchIndex::State::Ready)
                 m_withoutIndex.append(table);
         } catch (const DbError&) {
             m_withoutIndex.append(table);
@@ -83,7 +108,7 @@ int FileSearch::copyMatches(const QString& table, const QString& keyword, int& f
                        "SELECT ?1 + row_number() OVER (ORDER BY %5) - 1, \"HDDName\", "
                        "\"DRIVEName\", \"Path\", \"FileName\", \"FileSize\", \"EX\" FROM %2%3 "
                        "WHERE %4 ORDER BY %5")
-            .arg(quotedIdentifier(target), quotedIdentifier(table),
+            .arg(quotedIdentifier(target), quotedIdentifier(stored),
                  candidates.isEmpty() ? m_catalog.notIndexed() : QString(),
                  (candidates.isEmpty() ? QString() : candidates + QStringLiteral(" AND ")) +
                      m_catalog.likeIgnoringAsciiCase(QStringLiteral("\"Path\""),

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class Catalog;
@@ -36,6 +37,14 @@ public:
     [[nodiscard]] static std::vector<qint64> rowKeys(Catalog& catalog, const QString& table,
                                                      const QString& keyword, bool byId,
                                                      bool* indexWanted = nullptr);
+
+    // The first `count` of those keys, where the table's search index (or a
+    // server) finds them sooner than the whole (fewer than `count`: they are
+    // the whole); none where only the whole answer gives them.
+    [[nodiscard]] static std::optional<std::vector<qint64>> firstRowKeys(Catalog& catalog,
+                                                                         const QString& table,
+                                                                         const QString& keyword,
+                                                                         bool byId, int count);
 
     // Copies the records of disk table `table` whose path holds the keyword
     // into "AllHDDSearch", in stored order, numbering them fid, fid+1, ...;

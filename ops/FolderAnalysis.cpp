@@ -3,6 +3,7 @@
 #include "db/Catalog.h"
 #include "db/DbError.h"
 #include "db/Identifier.h"
+#include "db/ServerCopy.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/Transaction.h"
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -418,6 +420,8 @@ bool FolderAnalysis::RegistFolder2(int num, int totalnum, const QString& HDD) {
 }
 
 int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num, int totalnum) {
+    if (m_catalog.isServer())
+        return copyRows(table, HDD, num, totalnum);
     // One prepared insert in transactions of about 0.1 s: each commit keeps
     // what is written, so a cancel or a failure loses no posted record.
     QStringList columns{QStringLiteral("ID"), QStringLiteral("HDDName"),
@@ -498,4 +502,72 @@ int FolderAnalysis::writeRows(const QString& table, const QString& HDD, int num,
         throw;
     }
     return written;
+}
+
+int FolderAnalysis::copyRows(const QString& table, const QString& HDD, int num, int totalnum) {
+    // A statement per row would cross the network once per row: the rows go
+    // in by the bulk copy, committed about every 0.1 s as on a file.
+    QStringList columns{QStringLiteral("ID"), QStringLiteral("HDDName"),
+                        QStringLiteral("DRIVEName")};
+    const int folders = std::max(num, 1);
+    for (int s = 0; s < folders; ++s)
+        columns.append(QStringLiteral("Folder%1").arg(num == 0 ? 0 : s + 1));
+    columns.append(QStringLiteral("Path"));
+    ServerCopy copy(m_catalog, table, columns);
+    const QByteArray hdd = HDD.toUtf8();
+
+    EventPump pump(m_host, m_sliceMs);
+    Progress progress(m_host);
+    QElapsedTimer sinceCommit;
+    sinceCommit.start();
+    int written = 0;
+    std::vector<QByteArray> texts(static_cast<size_t>(folders) + 2);
+    std::vector<std::optional<QByteArrayView>> values(columns.size());
+    for (int r = 1; r <= totalnum; ++r) {
+        if (pump.pumpAndCheckCancel())
+            break;
+        progress.set(percent(r, totalnum));
+        const int cells = m_grid.cellCount(r);
+        texts[0] = QByteArray::number(r - 1);
+        texts[1] = m_grid.cellView(r, 1).toUtf8();
+        values[0] = texts[0];
+        values[1] = hdd;
+        values[2] = texts[1];
+        for (int s = 1; s <= folders; ++s) {
+            if (s + 1 < cells) {
+                texts[size_t(s) + 1] = m_grid.cellView(r, s + 1).toUtf8();
+                values[size_t(s) + 2] = texts[size_t(s) + 1];
+            } else {
+                values[size_t(s) + 2] = std::nullopt;
+            }
+        }
+        const std::string_view path = m_paths.bytes(m_rowPath[static_cast<size_t>(r - 1)]);
+        values.back() = QByteArrayView(path.data(), qsizetype(path.size()));
+        copy.addRow(values);
+        ++written;
+        if (sinceCommit.elapsed() >= 100) {
+            copy.commit();
+            sinceCommit.restart();
+        }
+    }
+    copy.commit();
+    if (m_tree != nullptr)
+        addCopiedRowsToTree(table);
+    return written;
+}
+
+void FolderAnalysis::addCopiedRowsToTree(const QString& table) {
+    // The rows' keys, which the copy does not tell: row r has ID r - 1.
+    SqlStatement st(m_catalog, QStringLiteral("SELECT \"ID\", %1 FROM %2 ORDER BY \"ID\"")
+                                   .arg(m_catalog.rowKey(), quotedIdentifier(table)));
+    QList<QStringView> rowPieces; // the drive, the folders, the file name
+    while (st.step()) {
+        const int r = static_cast<int>(st.intValue(0)) + 1;
+        if (r < 1 || r >= m_grid.rowCount())
+            continue;
+        rowPieces.clear();
+        for (int c = 1; c < m_grid.cellCount(r); ++c)
+            rowPieces.append(m_grid.cellView(r, c));
+        m_tree->addRow(st.intValue(1), rowPieces.constData(), rowPieces.size());
+    }
 }

@@ -116,6 +116,9 @@ private:
     void setDockTab();
     [[nodiscard]] int writeRows(const QString& table, const QString& HDD, int num,
                                 int totalnum); // rows written
+    // writeRows on a server catalogue.
+    [[nodiscard]] int copyRows(const QString& table, const QString& HDD, int num, int totalnum);
+    void addCopiedRowsToTree(const QString& table);
 
     Catalog& m_catalog;
     OperationHost& m_host;

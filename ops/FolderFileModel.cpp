@@ -5,6 +5,8 @@
 #include "db/Identifier.h"
 #include "db/SqlStatement.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 FolderFileModel::FolderFileModel(Catalog& catalog, QObject* parent)
@@ -60,15 +62,19 @@ void FolderFileModel::fetchMore(const QModelIndex& parent) {
     try {
         if (!isPlainIdentifier(m_table))
             throw DbError(tr("テーブル名 \"%1\" は使えません。").arg(m_table));
-        SqlStatement st(m_catalog, QStringLiteral("SELECT \"Folder%1\" FROM %2 WHERE %3")
-                                       .arg(QString::number(column), quotedIdentifier(m_table),
-                                            m_catalog.rowKeyIs(QStringLiteral("?1"))));
-        for (size_t i = m_next; i < end; ++i) {
-            st.reset();
-            st.bindInt(1, list[i]);
-            // A row removed through the grid since the analysis is left out.
-            if (st.step())
-                batch.append(st.textValue(0));
+        if (m_catalog.isServer()) {
+            batch = serverBatch(column, list, end);
+        } else {
+            SqlStatement st(m_catalog, QStringLiteral("SELECT \"Folder%1\" FROM %2 WHERE %3")
+                                           .arg(QString::number(column), quotedIdentifier(m_table),
+                                                m_catalog.rowKeyIs(QStringLiteral("?1"))));
+            for (size_t i = m_next; i < end; ++i) {
+                st.reset();
+                st.bindInt(1, list[i]);
+                // A row removed through the grid since the analysis is left out.
+                if (st.step())
+                    batch.append(st.textValue(0));
+            }
         }
     } catch (const DbError& e) {
         m_next = list.size(); // nothing more to read from a table gone or changed
@@ -82,4 +88,34 @@ void FolderFileModel::fetchMore(const QModelIndex& parent) {
     beginInsertRows({}, first, first + static_cast<int>(batch.size()) - 1);
     m_names += batch;
     endInsertRows();
+}
+
+QStringList FolderFileModel::serverBatch(int column, const std::vector<qint64>& list,
+                                         size_t end) const {
+    // One statement for the batch: a look-up per row would cross the
+    // network once per row.
+    QByteArray keys("{");
+    for (size_t i = m_next; i < end; ++i) {
+        if (i > m_next)
+            keys.append(',');
+        keys.append("\"(").append(QByteArray::number(list[i] / 65536)).append(',');
+        keys.append(QByteArray::number(list[i] % 65536)).append(")\"");
+    }
+    keys.append('}');
+    SqlStatement st(
+        m_catalog,
+        QStringLiteral("SELECT %1, \"Folder%2\" FROM %3 WHERE %1 = ANY(?1::tid[])")
+            .arg(m_catalog.rowKey(), QString::number(column), quotedIdentifier(m_table)));
+    st.bindText(1, QString::fromLatin1(keys));
+    QHash<qint64, QString> found;
+    while (st.step())
+        found.insert(st.intValue(0), st.textValue(1));
+    QStringList batch;
+    for (size_t i = m_next; i < end; ++i) {
+        // A row removed through the grid since the analysis is left out.
+        const auto it = found.constFind(list[i]);
+        if (it != found.constEnd())
+            batch.append(*it);
+    }
+    return batch;
 }

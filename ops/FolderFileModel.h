@@ -33,6 +33,9 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] const std::vector<qint64>* files() const;
+    // The names of files m_next .. end-1 of list on a server catalogue.
+    [[nodiscard]] QStringList serverBatch(int column, const std::vector<qint64>& list,
+                                          size_t end) const;
 
     Catalog& m_catalog;
     QString m_table;

@@ -155,11 +155,7 @@ SearchIndex::State SearchIndex::state(const QString& disk) {
     return ready.toInt() != 0 ? State::Ready : State::Building;
 }
 
-QString SearchIndex::candidateCondition(const QString& disk, const QString& keyword, int param) {
-    if (m_catalog.isServer())
-        return {}; // the server's filter finds its index by itself
-    if (!servesKeyword(keyword) || state(disk) != State::Ready)
-        return {};
+bool SearchIndex::fewCandidates(const QString& disk, const QString& keyword) {
     const QString index = quotedIdentifier(indexTableName(disk));
     const QVariant high =
         m_catalog.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedIdentifier(disk)));
@@ -174,10 +170,16 @@ QString SearchIndex::candidateCondition(const QString& disk, const QString& keyw
                         .arg(index),
                     {matchExpression(keyword), span / CandidateCostInRows + 1})
             .toLongLong();
-    if (candidates * CandidateCostInRows > span)
+    return candidates * CandidateCostInRows <= span;
+}
+
+QString SearchIndex::candidateCondition(const QString& disk, const QString& keyword, int param) {
+    if (m_catalog.isServer())
+        return {}; // the server's filter finds its index by itself
+    if (!servesKeyword(keyword) || state(disk) != State::Ready || !fewCandidates(disk, keyword))
         return {};
     return QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?%2)")
-        .arg(index)
+        .arg(quotedIdentifier(indexTableName(disk)))
         .arg(param);
 }
 
@@ -232,16 +234,18 @@ std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, con
     if (exactKeyword(keyword, flag(disk, "plainfold")) && (!ordered || flag(disk, "ordered")))
         return exactRowKeys(disk, keyword);
 
-    const QString condition = candidateCondition(disk, keyword, 3);
-    if (condition.isEmpty())
+    if (!fewCandidates(disk, keyword))
         return std::nullopt;
 
-    // The scan's own test on every candidate: the same rows, in stored order.
+    // The scan's own test on every candidate, looked up as the index gives
+    // them: in stored order.
     const QString sql =
-        QStringLiteral("SELECT tobrel_collect(?1, rowid%1) FROM %2 WHERE %3 AND %4 LIKE ?2 "
-                       "ESCAPE '\\'")
-            .arg(ordered ? QStringLiteral(", ") + quotedIdentifier(columns.at(idField)) : QString(),
-                 quotedIdentifier(disk), condition, quotedIdentifier(columns.at(pathField)));
+        QStringLiteral("SELECT tobrel_collect(?1, d.rowid%1) FROM %2 AS f CROSS JOIN %3 AS d ON "
+                       "d.rowid = f.rowid WHERE %2 MATCH ?3 AND d.%4 LIKE ?2 ESCAPE '\\'")
+            .arg(ordered ? QStringLiteral(", d.") + quotedIdentifier(columns.at(idField))
+                         : QString(),
+                 quotedIdentifier(indexTableName(disk)), quotedIdentifier(disk),
+                 quotedIdentifier(columns.at(pathField)));
 
     std::vector<qint64> rowids;
     std::vector<qint64> ids;
@@ -258,6 +262,8 @@ std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, con
     st.bindText(3, matchExpression(keyword));
     st.run();
 
+    if (!ordered && !std::is_sorted(rowids.begin(), rowids.end()))
+        std::sort(rowids.begin(), rowids.end());
     if (ordered && !std::is_sorted(ids.begin(), ids.end())) {
         std::vector<std::pair<qint64, qint64>> pairs;
         pairs.reserve(ids.size());
@@ -268,6 +274,41 @@ std::optional<std::vector<qint64>> SearchIndex::rowKeys(const QString& disk, con
             rowids[i] = pairs[i].second;
     }
     return rowids;
+}
+
+std::optional<std::vector<qint64>>
+SearchIndex::firstRowKeys(const QString& disk, const QString& keyword, bool byId, int count) {
+    if (m_catalog.isServer())
+        return std::nullopt;
+    if (!servesKeyword(keyword) || state(disk) != State::Ready)
+        return std::nullopt;
+    const QStringList columns = m_catalog.columnNames(disk);
+    const int pathField = columnIndex(columns, QStringLiteral("Path"));
+    if (pathField < 0)
+        return std::nullopt;
+    if (byId && columnIndex(columns, QStringLiteral("ID")) >= 0 && !flag(disk, "ordered"))
+        return std::nullopt;
+    const QString index = quotedIdentifier(indexTableName(disk));
+    // The index's rows come in stored order; each candidate is looked up
+    // and tested as the scan tests it, and the engine stops at `count`.
+    const bool exact = exactKeyword(keyword, flag(disk, "plainfold"));
+    const QString sql =
+        exact ? QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 ORDER BY rowid LIMIT ?2")
+                    .arg(index)
+              : QStringLiteral("SELECT f.rowid FROM %1 AS f CROSS JOIN %2 AS d ON d.rowid = "
+                               "f.rowid WHERE %1 MATCH ?1 AND d.%3 LIKE ?3 ESCAPE '\\' "
+                               "ORDER BY f.rowid LIMIT ?2")
+                    .arg(index, quotedIdentifier(disk), quotedIdentifier(columns.at(pathField)));
+    SqlStatement st(m_catalog.handle(), sql);
+    st.bindText(1, matchExpression(keyword));
+    st.bindInt(2, std::max(count, 0));
+    if (!exact)
+        st.bindText(3, substringLike(keyword));
+    std::vector<qint64> keys;
+    keys.reserve(static_cast<size_t>(std::max(count, 0)));
+    while (st.step())
+        keys.push_back(st.intValue(0));
+    return keys;
 }
 
 void SearchIndex::createTriggers(const QString& disk, std::optional<qint64> upTo, bool none) {

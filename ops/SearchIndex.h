@@ -63,6 +63,14 @@ public:
     [[nodiscard]] std::optional<std::vector<qint64>> rowKeys(const QString& disk,
                                                              const QString& keyword, bool byId);
 
+    // The first `count` of those keys, found sooner than the whole: the
+    // index's candidates are checked in stored order only until that many
+    // hold the keyword. None where rowKeys has none, and in ID order where
+    // stored order may not be ID order (only the whole answer, sorted, gives
+    // its first rows then).
+    [[nodiscard]] std::optional<std::vector<qint64>>
+    firstRowKeys(const QString& disk, const QString& keyword, bool byId, int count);
+
     // The condition that narrows `disk`'s rows to the index's candidates for
     // `keyword` (its match expression bound as parameter `param`), or an
     // empty string when the scan should be used.
@@ -95,6 +103,9 @@ private:
     // order; "plainfold", no row holds a character the index folds onto an
     // ASCII letter.
     [[nodiscard]] bool flag(const QString& disk, const char* column);
+    // Whether a ready index has few enough candidates for the keyword that
+    // checking each is quicker than reading every row.
+    [[nodiscard]] bool fewCandidates(const QString& disk, const QString& keyword);
     [[nodiscard]] std::optional<std::vector<qint64>> exactRowKeys(const QString& disk,
                                                                   const QString& keyword);
     [[nodiscard]] bool hasStateTable();

@@ -42,7 +42,7 @@ void SearchIndexer::request(const QStringList& disks) {
 void SearchIndexer::startLocked() {
     if (m_thread.joinable())
         return;
-    // What an earlier run left renamed aside is dropped first.
+    // What an earlier run left renamed aside is dropped too.
     m_sweep = true;
     m_thread = std::thread([this] { run(); });
 }
@@ -124,17 +124,31 @@ void SearchIndexer::run() {
             if (m_stop.load())
                 break;
             m_busy = true;
-            sweep = std::exchange(m_sweep, false);
+            // Searches wait for the builds, nothing for the tables set
+            // aside: after a disk was replaced, its new index comes first.
+            sweep = m_queue.empty() && std::exchange(m_sweep, false);
             if (!sweep) {
                 disk = m_queue.front();
                 m_queue.pop_front();
             }
         }
         if (sweep) {
+            // A build asked for meanwhile goes first; the rest of the sweep after it.
+            bool yielded = false;
             try {
-                (void)DiscardedTables::dropAll(catalog, [this] { return waitWhileHeld(); });
+                (void)DiscardedTables::dropAll(catalog, [this, &yielded] {
+                    if (!waitWhileHeld())
+                        return false;
+                    const std::lock_guard lock(m_mutex);
+                    yielded = !m_queue.empty();
+                    return !yielded;
+                });
             } catch (const DbError&) {
                 // Left for the next sweep; nothing lists them meanwhile.
+            }
+            if (yielded) {
+                const std::lock_guard lock(m_mutex);
+                m_sweep = true;
             }
             continue;
         }

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-// Builds search indexes, and drops the tables renamed aside, in the background, one disk after
-// another, on a thread with its own connection to the catalogue. Each build step is a short
+// Builds search indexes, and then drops the tables renamed aside, in the background, one disk
+// after another, on a thread with its own connection to the catalogue. Each build step is a short
 // transaction, so the window and other operations write in between. A build that fails (the
 // catalogue held too long by another program, the disk dropped meanwhile) is dropped: the next
 // search that finds the index missing asks for it again.

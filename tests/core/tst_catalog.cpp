@@ -394,7 +394,8 @@ void TestCatalog::filterStaysAcrossTables() {
 // the filter must be those the dataset finds itself.
 // Also sorted by a column: ID by its number, ties (every size is empty
 // here) in the own order, either way; the first rows of a sort read apart
-// are the sort's first rows.
+// are the sort's first rows. A dataset opened on the first keys takes the
+// rest after its rows, the current one staying current.
 void TestCatalog::keysFoundOnAnotherConnectionShowTheSameRows_data() {
     QTest::addColumn<bool>("byId");
     QTest::addColumn<QString>("column"); // empty: no filter
@@ -480,6 +481,21 @@ void TestCatalog::keysFoundOnAnotherConnectionShowTheSameRows() {
     given.openWithRowKeys(keys);
     QCOMPARE(paths(given), expected);
     QCOMPARE(given.recordCount(), expected.size());
+
+    TableDataset growing(t.catalog());
+    prepare(growing);
+    growing.openWithRowKeys(std::vector<qint64>(keys.begin(), keys.begin() + 1));
+    QVERIFY(!growing.extendRowKeys(std::vector<qint64>(keys.rbegin(), keys.rend())));
+    QCOMPARE(growing.recordCount(), 1);
+    growing.next();
+    QVERIFY(growing.eof());
+    QSignalSpy appended(&growing, &TableDataset::rowsAppended);
+    QVERIFY(growing.extendRowKeys(keys));
+    QCOMPARE(appended.size(), 1);
+    QCOMPARE(appended.at(0), QVariantList({1, static_cast<int>(keys.size()) - 1}));
+    QCOMPARE(growing.currentRow(), 0);
+    QVERIFY(!growing.eof());
+    QCOMPARE(paths(growing), expected);
 }
 
 void TestCatalog::sortNavigationAndFields() {

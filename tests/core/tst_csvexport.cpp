@@ -104,12 +104,12 @@ QList<Name> awkwardNames() {
 
 // A disk table of the awkward names, IDs given out of stored order.
 void fillDisk(Catalog& catalog, const QString& disk) {
-    catalog.exec(TableCreator::createStatement(disk, TableCreator::diskColumnLines()));
+    catalog.exec(TableCreator::createStatementFor(catalog, disk, TableCreator::diskColumnLines()));
     Transaction transaction(catalog);
     const QList<Name> names = awkwardNames();
     for (int i = 0; i < names.size(); ++i) {
         const QByteArray path = "/media/u/\xe5\x86\x99\xe7\x9c\x9f/" + names.at(i).bytes;
-        catalog.exec(QStringLiteral("INSERT INTO %1 VALUES (?,?,?,?,?,?,?)").arg(disk),
+        catalog.exec(QStringLiteral("INSERT INTO \"%1\" VALUES (?,?,?,?,?,?,?)").arg(disk),
                      {(i * 5) % names.size(), disk, QStringLiteral("/media/u/"),
                       decodeFileName(path), decodeFileName(names.at(i).bytes),
                       QString::number(i * 1000),
@@ -142,6 +142,7 @@ QByteArray readAll(const QString& path) {
 class TestCsvExport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void roundTrip_data();
     void roundTrip();
     void rawBytesColumn();
@@ -160,6 +161,8 @@ void TestCsvExport::roundTrip_data() {
 
     QTest::newRow("disk by ID") << "Disk1" << true << ""
                                 << "" << QString() << false;
+    QTest::newRow("disk named in other letter case") << "DISK1" << true << ""
+                                                     << "" << QString() << false;
     QTest::newRow("disk in stored order") << "Disk1" << false << ""
                                           << "" << QString() << false;
     QTest::newRow("search, literal quote") << "Disk1" << true << "path"
@@ -198,16 +201,17 @@ void TestCsvExport::roundTrip() {
     TempCatalog cat;
     Catalog& catalog = cat.catalog();
     fillDisk(catalog, QStringLiteral("Disk1"));
-    catalog.exec(TableCreator::createStatement(QStringLiteral("AllHDDSearch"),
-                                               TableCreator::diskColumnLines()));
-    catalog.exec(QStringLiteral("INSERT INTO AllHDDSearch SELECT * FROM Disk1 WHERE ID % 2 = 0"));
-    catalog.exec(TableCreator::createStatement(QStringLiteral("Disk1Model"),
-                                               TableCreator::modelColumnLines()));
-    catalog.exec(QStringLiteral("INSERT INTO Disk1Model VALUES (2, 'Disk1', 'QX-1,2'), "
+    catalog.exec(TableCreator::createStatementFor(catalog, QStringLiteral("AllHDDSearch"),
+                                                  TableCreator::diskColumnLines()));
+    catalog.exec(QStringLiteral(
+        "INSERT INTO \"AllHDDSearch\" SELECT * FROM \"Disk1\" WHERE \"ID\" % 2 = 0"));
+    catalog.exec(TableCreator::createStatementFor(catalog, QStringLiteral("Disk1Model"),
+                                                  TableCreator::modelColumnLines()));
+    catalog.exec(QStringLiteral("INSERT INTO \"Disk1Model\" VALUES (2, 'Disk1', 'QX-1,2'), "
                                 "(1, 'Disk1', 'QX-\"9\"')"));
-    catalog.exec(TableCreator::createStatement(QStringLiteral("Disk1Folders"),
-                                               TableCreator::folderColumnLines(2)));
-    catalog.exec(QStringLiteral("INSERT INTO Disk1Folders VALUES "
+    catalog.exec(TableCreator::createStatementFor(catalog, QStringLiteral("Disk1Folders"),
+                                                  TableCreator::folderColumnLines(2)));
+    catalog.exec(QStringLiteral("INSERT INTO \"Disk1Folders\" VALUES "
                                 "(0, 'Disk1', '/media/u', 'QX-1', NULL, '/media/u/QX-1/a'), "
                                 "(1, 'Disk1', '/media/u', 'qx-2', 'b', '/media/u/qx-2/b/c'), "
                                 "(2, 'Disk1', '/media/u', 'x', NULL, '/media/u/x')"));
@@ -223,7 +227,7 @@ void TestCsvExport::roundTrip() {
     Rows written = parseCsv(readAll(file), &wellFormed);
     QVERIFY(wellFormed);
     QVERIFY(!written.isEmpty());
-    const QStringList columns = catalog.columnNames(table);
+    const QStringList columns = catalog.columnNames(catalog.storedName(table));
     const bool hasPath = columns.contains(QStringLiteral("Path"));
     QCOMPARE(written.takeFirst(),
              hasPath ? columns + QStringList{QStringLiteral("PathBytes")} : columns);

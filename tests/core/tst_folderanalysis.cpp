@@ -4,6 +4,8 @@
 
 #include "db/TableDataset.h"
 #include "ops/FolderAnalysis.h"
+#include "ops/FolderFileModel.h"
+#include "ops/FolderTree.h"
 #include "ops/TableCreator.h"
 #include "scan/FileNameCodec.h"
 
@@ -41,7 +43,7 @@ struct Run {
         return op->FolderAnalysys(disk);
     }
     QList<QVariantList> rows(const QString& table = "DFolders") {
-        return cat.rows("SELECT * FROM " + table + " ORDER BY ID");
+        return cat.rows("SELECT * FROM \"" + table + "\" ORDER BY \"ID\"");
     }
 };
 
@@ -65,6 +67,7 @@ QStringList flat(const QList<QVariantList>& rows) {
 class TestFolderAnalysis : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void acceptanceByLastPiece_data();
     void acceptanceByLastPiece();
     void singleDeepRecord_data();
@@ -86,6 +89,7 @@ private Q_SLOTS:
     void cancelWhileReading_data();
     void cancelWhileReading();
     void cancelWhileWritingKeepsWrittenRecords();
+    void folderFilesReadBackByBatch();
 };
 
 void TestFolderAnalysis::acceptanceByLastPiece_data() {
@@ -160,7 +164,7 @@ void TestFolderAnalysis::singleDeepRecord() {
     QFETCH(QString, drive);
     Run run;
     run.cat.createDisk("D", {path});
-    run.cat.catalog().exec("UPDATE D SET DRIVEName = ?", {stored});
+    run.cat.catalog().exec("UPDATE \"D\" SET \"DRIVEName\" = ?", {stored});
     QCOMPARE(run.analyse({path}), FolderAnalysis::Outcome::Finished);
     QCOMPARE(run.cat.catalog().columnNames("DFolders"),
              (QStringList{"ID", "HDDName", "DRIVEName", "Folder1", "Folder2", "Folder3", "Folder4",
@@ -211,7 +215,8 @@ void TestFolderAnalysis::acceptance() {
     QCOMPARE(run.analyse(paths), FolderAnalysis::Outcome::Finished);
     QCOMPARE(run.op->ListBox4(), distinct);
     QStringList got;
-    for (const QVariantList& r : run.cat.rows("SELECT ID, Path FROM DFolders ORDER BY ID"))
+    for (const QVariantList& r :
+         run.cat.rows("SELECT \"ID\", \"Path\" FROM \"DFolders\" ORDER BY \"ID\""))
         got.append(r.at(0).toString() + u'|' + r.at(1).toString());
     QCOMPARE(got, rows);
 }
@@ -242,7 +247,7 @@ void TestFolderAnalysis::linuxNamesKeepTheirBackslashes() {
     QFETCH(QStringList, rows);
     Run run;
     run.cat.createDisk("D", paths);
-    run.cat.catalog().exec("UPDATE D SET DRIVEName = '/media/u/BK/'");
+    run.cat.catalog().exec("UPDATE \"D\" SET \"DRIVEName\" = '/media/u/BK/'");
     QCOMPARE(run.analyse(paths), FolderAnalysis::Outcome::Finished);
     QStringList expected;
     for (int i = 0; i < rows.size(); ++i)
@@ -301,7 +306,7 @@ void TestFolderAnalysis::readsInIdOrder() {
     run.cat.createDisk("D", {});
     for (const auto& [id, path] :
          QList<QPair<int, QString>>{{2, "D:\\c\\z.txt"}, {0, "D:\\a\\x.txt"}, {1, "D:\\b\\y.txt"}})
-        run.cat.catalog().exec("INSERT INTO D (ID, Path) VALUES (?, ?)", {id, path});
+        run.cat.catalog().exec("INSERT INTO \"D\" (\"ID\", \"Path\") VALUES (?, ?)", {id, path});
     QCOMPARE(run.op->FolderAnalysys("D"), FolderAnalysis::Outcome::Finished);
     QCOMPARE(run.op->ListBox4(), (QStringList{"0", "1", "2"}));
     QCOMPARE(run.op->ListBox3().first(), QStringLiteral("D:\\a\\x.txt"));
@@ -366,8 +371,8 @@ void TestFolderAnalysis::reanalysisReplacesTable() {
     Run run;
     run.analyse({"D:\\a\\b\\c\\d.txt", "D:\\e.txt"});
     QCOMPARE(run.rows().size(), 2);
-    run.cat.catalog().exec("DELETE FROM D");
-    run.cat.catalog().exec("INSERT INTO D (ID, Path) VALUES (0, 'D:\\q\\r.txt')");
+    run.cat.catalog().exec("DELETE FROM \"D\"");
+    run.cat.catalog().exec("INSERT INTO \"D\" (\"ID\", \"Path\") VALUES (0, 'D:\\q\\r.txt')");
     QCOMPARE(run.op->FolderAnalysys("D"), FolderAnalysis::Outcome::Finished);
     QCOMPARE(run.cat.catalog().columnNames("DFolders"),
              (QStringList{"ID", "HDDName", "DRIVEName", "Folder1", "Folder2", "Path"}));
@@ -398,9 +403,9 @@ void TestFolderAnalysis::cancelWhileReading() {
     run.analyse({"D:\\old\\o.txt"});
     const QList<QVariantList> before = run.rows();
 
-    run.cat.catalog().exec("DELETE FROM D");
+    run.cat.catalog().exec("DELETE FROM \"D\"");
     for (int i = 0; i < 20; ++i)
-        run.cat.catalog().exec("INSERT INTO D (ID, Path) VALUES (?, ?)",
+        run.cat.catalog().exec("INSERT INTO \"D\" (\"ID\", \"Path\") VALUES (?, ?)",
                                {i, QStringLiteral("D:\\n\\f%1.txt").arg(i)});
     run.host.messages.clear();
     run.op->setPumpSlice(0);
@@ -443,6 +448,40 @@ void TestFolderAnalysis::cancelWhileWritingKeepsWrittenRecords() {
     QVERIFY(run.pages.isEmpty());
     QCOMPARE(run.attached, 0);
     QCOMPARE(run.folders.recordCount(), 3);
+}
+
+// The result page lists a folder's files by the keys the analysis kept, a
+// batch at a time; a row deleted since is left out.
+void TestFolderAnalysis::folderFilesReadBackByBatch() {
+    Run run;
+    const auto tree = std::make_shared<FolderTree>();
+    run.op->setFolderTree(tree.get());
+    QStringList paths{QStringLiteral("/other/x.txt")};
+    const int many = FolderFileModel::BatchSize + 44;
+    for (int i = 0; i < many; ++i)
+        paths.append(QStringLiteral("/big/f%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+    QCOMPARE(run.analyse(paths), FolderAnalysis::Outcome::Finished);
+    int big = FolderTree::NoFolder;
+    for (int i = 0; i < tree->folderCount(); ++i) {
+        if (tree->folder(i).name == QLatin1String("big"))
+            big = i;
+    }
+    QVERIFY(big != FolderTree::NoFolder);
+    run.cat.catalog().exec("DELETE FROM \"DFolders\" WHERE \"Path\" = '/big/f001.txt'");
+
+    FolderFileModel files(run.cat.catalog());
+    QSignalSpy failed(&files, &FolderFileModel::failed);
+    files.showFolder(QStringLiteral("DFolders"), tree, big);
+    QCOMPARE(files.rowCount(), FolderFileModel::BatchSize - 1);
+    QVERIFY(files.canFetchMore({}));
+    files.fetchMore({});
+    QVERIFY(!files.canFetchMore({}));
+    QCOMPARE(files.rowCount(), many - 1);
+    QCOMPARE(files.data(files.index(0), Qt::DisplayRole).toString(), QStringLiteral("f000.txt"));
+    QCOMPARE(files.data(files.index(1), Qt::DisplayRole).toString(), QStringLiteral("f002.txt"));
+    QCOMPARE(files.data(files.index(many - 2), Qt::DisplayRole).toString(),
+             QStringLiteral("f%1.txt").arg(many - 1));
+    QCOMPARE(failed.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFolderAnalysis)

@@ -37,18 +37,20 @@ struct Run {
     }
     // A folder table with `levels` Folder columns; each row gives its folders.
     void folderTable(int levels, const QList<QStringList>& rows, const QList<int>& ids = {}) {
-        cat.catalog().exec(TableCreator::createStatement(
-            "DFolders", levels < 0 ? QStringList{" ID INT, ", " HDDName VARCHAR, ",
-                                                 " DRIVEName VARCHAR, ", " Path VARCHAR "}
-                                   : TableCreator::folderColumnLines(levels)));
+        cat.catalog().exec(TableCreator::createStatementFor(
+            cat.catalog(), "DFolders",
+            levels < 0 ? QStringList{" ID INT, ", " HDDName VARCHAR, ", " DRIVEName VARCHAR, ",
+                                     " Path VARCHAR "}
+                       : TableCreator::folderColumnLines(levels)));
         const int first = levels == 0 ? 0 : 1;
         for (int r = 0; r < rows.size(); ++r) {
             const int id = ids.isEmpty() ? r : ids.at(r);
-            cat.catalog().exec("INSERT INTO DFolders (ID, HDDName) VALUES (?, 'D')", {id});
+            cat.catalog().exec("INSERT INTO \"DFolders\" (\"ID\", \"HDDName\") VALUES (?, 'D')",
+                               {id});
             for (int c = 0; c < rows.at(r).size(); ++c) {
                 if (!rows.at(r).at(c).isEmpty())
                     cat.catalog().exec(
-                        QStringLiteral("UPDATE DFolders SET Folder%1 = ? WHERE ID = ?")
+                        QStringLiteral("UPDATE \"DFolders\" SET \"Folder%1\" = ? WHERE \"ID\" = ?")
                             .arg(c + first),
                         {rows.at(r).at(c), id});
             }
@@ -61,6 +63,7 @@ struct Run {
 class TestModelDetection : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void collectsDistinctNamesInDiscoveryOrder();
     void candidates_data();
     void candidates();
@@ -166,7 +169,7 @@ void TestModelDetection::registrationWritesEveryEntry() {
     Run run;
     FakeHost host;
     QVERIFY(TableCreator(run.cat.catalog(), host).CreateModelTable("DModel"));
-    run.cat.catalog().exec("INSERT INTO DModel VALUES (0, 'D', 'old')");
+    run.cat.catalog().exec("INSERT INTO \"DModel\" VALUES (0, 'D', 'old')");
     QVERIFY(TableCreator(run.cat.catalog(), host).CreateModelTable("DModel"));
     TableDataset models(run.cat.catalog());
     models.setTableName("DModel");
@@ -175,7 +178,8 @@ void TestModelDetection::registrationWritesEveryEntry() {
     QCOMPARE(ModelDetection::writeModels(run.cat.catalog(), models, "D",
                                          {"first", "second", "third"}, host),
              3);
-    QCOMPARE(run.cat.rows("SELECT ID, HDDName, ModelName FROM DModel ORDER BY rowid"),
+    QCOMPARE(run.cat.rows("SELECT \"ID\", \"HDDName\", \"ModelName\" FROM \"DModel\" ORDER BY " +
+                          run.cat.catalog().rowKey()),
              (QList<QVariantList>{{0, "D", "first"}, {1, "D", "second"}, {2, "D", "third"}}));
     QCOMPARE(models.recordCount(), 3);
     QVERIFY(!run.cat.catalog().inTransaction());

@@ -2,13 +2,17 @@
 #include "TempCatalog.h"
 
 #include "db/DbError.h"
+#include "db/Identifier.h"
 #include "db/SqlStatement.h"
 #include "db/TableDataset.h"
 #include "db/TableKinds.h"
+#include "db/Transaction.h"
 #include "db/mbd.h"
+#include "ops/DiscardedTables.h"
 #include "ops/DiskTables.h"
 #include "ops/FileSearch.h"
 #include "ops/SearchIndex.h"
+#include "ops/SearchIndexer.h"
 #include "ops/TableCreator.h"
 #include "scan/FileNameCodec.h"
 
@@ -23,6 +27,7 @@
 class TestSearchIndex : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { TOBREL_TEST_ENGINE_READY(); }
     void sameRowsAsScan_data();
     void sameRowsAsScan();
     void writesWhileBuildingAreFollowed();
@@ -35,6 +40,7 @@ private Q_SLOTS:
     void brokenByAnotherProgram();
     void goesWithItsDisk();
     void survivesCompaction();
+    void buildComesBeforeDroppingTablesSetAside();
 
 private:
     static QString disk() { return QStringLiteral("D"); }
@@ -43,6 +49,9 @@ private:
     static void fill(TempCatalog& t);
     static std::vector<qint64> scanKeys(Catalog& catalog, const QString& keyword, bool byId);
     static void appendRow(Catalog& catalog, qint64 id, const QString& path);
+    // The index's first rows of a search are the scan's first rows.
+    static void compareFirstRows(SearchIndex& index, const QString& keyword, bool byId, bool served,
+                                 const std::vector<qint64>& scan);
     static void otherProgram(const QString& file, const char* sql);
 };
 
@@ -75,7 +84,8 @@ QStringList TestSearchIndex::paths() {
 }
 
 void TestSearchIndex::appendRow(Catalog& catalog, qint64 id, const QString& path) {
-    catalog.exec(QStringLiteral("INSERT INTO D (ID, HDDName, Path) VALUES (?1, 'D', ?2)"),
+    catalog.exec(QStringLiteral("INSERT INTO \"D\" (\"ID\", \"HDDName\", \"Path\") VALUES "
+                                "(?1, 'D', ?2)"),
                  {id, path});
 }
 
@@ -91,7 +101,9 @@ void TestSearchIndex::fill(TempCatalog& t) {
     appendRow(c, 1000, QStringLiteral("/media/user/D/new/ABCD.txt"));
     appendRow(c, 1001, QStringLiteral("/media/user/D/new/写真 旅行写.jpg"));
     index.suspend(disk());
-    QCOMPARE(index.state(disk()), SearchIndex::State::Building);
+    // A server's index follows every write by itself.
+    QCOMPARE(index.state(disk()),
+             c.isServer() ? SearchIndex::State::Ready : SearchIndex::State::Building);
     // An ID lower than the rows before it: ID order is not stored order.
     appendRow(c, -5, QStringLiteral("/media/user/D/new/O'NEIL.txt"));
     appendRow(c, 1002, QStringLiteral("/media/user/D/new/ＡＢＣ.txt"));
@@ -117,6 +129,19 @@ std::vector<qint64> TestSearchIndex::scanKeys(Catalog& catalog, const QString& k
     ds.setSortById(byId);
     FileSearch::filterDisk(ds, disk(), keyword);
     return ds.takeRowKeys();
+}
+
+void TestSearchIndex::compareFirstRows(SearchIndex& index, const QString& keyword, bool byId,
+                                       bool served, const std::vector<qint64>& scan) {
+    for (const size_t count : {size_t{1}, size_t{2}, scan.size() + 1}) {
+        const auto first = index.firstRowKeys(disk(), keyword, byId, static_cast<int>(count));
+        QCOMPARE(first.has_value(), served);
+        if (first) {
+            const auto end =
+                scan.begin() + static_cast<std::ptrdiff_t>(std::min(count, scan.size()));
+            QCOMPARE(*first, std::vector<qint64>(scan.begin(), end));
+        }
+    }
 }
 
 void TestSearchIndex::otherProgram(const QString& file, const char* sql) {
@@ -168,16 +193,28 @@ void TestSearchIndex::sameRowsAsScan() {
     fill(t);
     Catalog& c = t.catalog();
     SearchIndex index(c);
+    // The server's index serves the filter itself; with so few rows it is
+    // made to, so that the scan is compared with what the index finds.
+    const auto useServerIndex = [&](bool on) {
+        if (c.isServer())
+            c.exec(on ? QStringLiteral("SET enable_seqscan = off")
+                      : QStringLiteral("RESET enable_seqscan"));
+    };
     for (const bool byId : {true, false}) {
         const std::vector<qint64> scan = scanKeys(c, keyword, byId);
         QCOMPARE(static_cast<int>(scan.size()), count);
+        useServerIndex(true);
         const auto found = index.rowKeys(disk(), keyword, byId);
-        QCOMPARE(found.has_value(), byId ? byIndexInIdOrder : byIndex);
+        QCOMPARE(found.has_value(), !c.isServer() && (byId ? byIndexInIdOrder : byIndex));
         if (found)
             QCOMPARE(*found, scan);
+        // The first rows only: any keyword the index serves, however common,
+        // in stored order; not in ID order, which this disk does not keep.
+        compareFirstRows(index, keyword, byId, !byId && SearchIndex::servesKeyword(keyword), scan);
         bool wanted = true;
         QCOMPARE(FileSearch::rowKeys(c, disk(), keyword, byId, &wanted), scan);
         QVERIFY(!wanted);
+        useServerIndex(false);
     }
 
     // The all-disk copy: the scan's rows in stored order, numbered from 0.
@@ -185,15 +222,19 @@ void TestSearchIndex::sameRowsAsScan() {
     QVERIFY(TableCreator(c, host).CreateTable(AllHDDSearchTable));
     FileSearch search(c);
     int fid = search.nextResultId();
+    useServerIndex(true);
     QCOMPARE(search.copyMatches(disk(), keyword, fid), count);
+    useServerIndex(false);
     QVERIFY(search.tablesWithoutIndex().isEmpty());
     QStringList expected;
     for (const qint64 key : scanKeys(c, keyword, false))
-        expected.append(
-            c.scalar(QStringLiteral("SELECT Path FROM D WHERE rowid = ?1"), {key}).toString());
+        expected.append(c.scalar(QStringLiteral("SELECT \"Path\" FROM \"D\" WHERE ") +
+                                     c.rowKeyIs(QStringLiteral("?1")),
+                                 {key})
+                            .toString());
     QStringList copied;
     for (const QVariantList& r :
-         t.rows(QStringLiteral("SELECT Path FROM AllHDDSearch ORDER BY ID")))
+         t.rows(QStringLiteral("SELECT \"Path\" FROM \"AllHDDSearch\" ORDER BY \"ID\"")))
         copied.append(r.at(0).toString());
     QCOMPARE(copied, expected);
 }
@@ -201,6 +242,7 @@ void TestSearchIndex::sameRowsAsScan() {
 // A search during the build reads the table; rows written meanwhile, on
 // either side of where the build has got to, end up in the index right.
 void TestSearchIndex::writesWhileBuildingAreFollowed() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     TempCatalog t;
     t.createDisk(disk(), paths());
     Catalog& c = t.catalog();
@@ -232,25 +274,29 @@ void TestSearchIndex::writesWhileBuildingAreFollowed() {
 void TestSearchIndex::idOrderFollowsWrites_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("whileSuspended");
+    QTest::addColumn<bool>("inIdOrder"); // stored order is still ID order
     QTest::newRow("appended in order")
-        << "INSERT INTO D (ID, Path) VALUES (900, '/x/abc')" << false;
-    QTest::newRow("lower ID appended") << "INSERT INTO D (ID, Path) VALUES (-1, '/x/abc')" << false;
+        << "INSERT INTO D (ID, Path) VALUES (900, '/x/abc')" << false << true;
+    QTest::newRow("lower ID appended")
+        << "INSERT INTO D (ID, Path) VALUES (-1, '/x/abc')" << false << false;
     QTest::newRow("lower ID appended in bulk")
-        << "INSERT INTO D (ID, Path) VALUES (-1, '/x/abc')" << true;
-    QTest::newRow("ID edited") << "UPDATE D SET ID = -2 WHERE ID = 1" << false;
-    QTest::newRow("ID not an integer") << "UPDATE D SET ID = 2.5 WHERE ID = 0" << false;
+        << "INSERT INTO D (ID, Path) VALUES (-1, '/x/abc')" << true << false;
+    QTest::newRow("ID edited") << "UPDATE D SET ID = -2 WHERE ID = 1" << false << false;
+    QTest::newRow("ID not an integer") << "UPDATE D SET ID = 2.5 WHERE ID = 0" << false << false;
     QTest::newRow("row put back in a gap")
         << "DELETE FROM D WHERE ID = 4; INSERT INTO D (rowid, ID, Path) SELECT rowid - 1, 1000, "
            "'/x/abc.txt' FROM D WHERE ID = 5"
-        << false;
+        << false << false;
 }
 
 // Results come in ID order whether the index may hand over its rows as they
 // are stored or they must be sorted; every write that sets an ID out of
 // stored order is noticed.
 void TestSearchIndex::idOrderFollowsWrites() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(QString, sql);
     QFETCH(bool, whileSuspended);
+    QFETCH(bool, inIdOrder);
     TempCatalog t;
     t.createDisk(disk(), paths());
     Catalog& c = t.catalog();
@@ -266,6 +312,7 @@ void TestSearchIndex::idOrderFollowsWrites() {
         const auto found = index.rowKeys(disk(), kw, true);
         QVERIFY(found.has_value());
         QCOMPARE(*found, scanKeys(c, kw, true));
+        compareFirstRows(index, kw, true, inIdOrder, *found);
     }
 }
 
@@ -283,6 +330,7 @@ void TestSearchIndex::oddFoldingFollowsWrites_data() {
 // The index takes the Kelvin sign for k and the long s for s: once a row
 // holds one, keywords with k or s are checked row by row again.
 void TestSearchIndex::oddFoldingFollowsWrites() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(QString, sql);
     QFETCH(bool, whileSuspended);
     QStringList paths{QStringLiteral("/x/disk.txt"), QStringLiteral("/x/DISK2"),
@@ -302,6 +350,7 @@ void TestSearchIndex::oddFoldingFollowsWrites() {
         const auto found = index.rowKeys(disk(), kw, true);
         QVERIFY(found.has_value());
         QCOMPARE(*found, scanKeys(c, kw, true));
+        compareFirstRows(index, kw, true, true, *found);
     }
 }
 
@@ -309,6 +358,7 @@ void TestSearchIndex::oddFoldingFollowsWrites() {
 // scan's: no character judged so shares its folded form with another one,
 // but for its ASCII case partner.
 void TestSearchIndex::exactKeywordsFoldAsTheEngine() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     TempCatalog t;
     Catalog& c = t.catalog();
     c.exec(QStringLiteral("CREATE VIRTUAL TABLE f USING fts5(p, tokenize='trigram')"));
@@ -371,6 +421,7 @@ void TestSearchIndex::brokenByAnotherProgram_data() {
 // Whatever another program took away, searches read the table, writes to
 // the disk work once the catalogue is repaired, and a new build serves again.
 void TestSearchIndex::brokenByAnotherProgram() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     QFETCH(QByteArray, sql);
     TempCatalog t;
     t.createDisk(disk(), paths());
@@ -401,8 +452,13 @@ void TestSearchIndex::goesWithItsDisk() {
     FakeHost host;
     const auto indexObjects = [&] {
         return c
-            .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
-                                   "'tobrel\\_fts(D)%' ESCAPE '\\'"))
+            .scalar(c.isServer()
+                        ? QStringLiteral("SELECT count(*) FROM pg_index i JOIN pg_class x ON "
+                                         "x.oid = i.indexrelid JOIN pg_class t ON t.oid = "
+                                         "i.indrelid WHERE x.relname LIKE 'tobrel\\_trgm\\_%' "
+                                         "AND lower(t.relname) = 'd'")
+                        : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE "
+                                         "'tobrel\\_fts(D)%' ESCAPE '\\'"))
             .toInt();
     };
     t.createDisk(disk(), paths());
@@ -421,12 +477,15 @@ void TestSearchIndex::goesWithItsDisk() {
     QVERIFY(SearchIndex(c).build(disk(), std::atomic_bool{false}));
     QCOMPARE(DiskTables(c, host).drop(disk()), DiskTables::DropResult::Dropped);
     QCOMPARE(indexObjects(), 0);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"tobrel:search_index\"")).toInt(), 1);
+    if (!c.isServer())
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"tobrel:search_index\"")).toInt(),
+                 1);
 }
 
 // The compaction on close copies the table and its index with the same row
 // numbers, so the index still serves afterwards.
 void TestSearchIndex::survivesCompaction() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     TempCatalog t;
     t.createDisk(disk(), paths());
     Catalog& c = t.catalog();
@@ -442,6 +501,39 @@ void TestSearchIndex::survivesCompaction() {
         QVERIFY(found.has_value());
         QCOMPARE(*found, scanKeys(c, kw, false));
     }
+}
+
+// After a disk was replaced, its new index is built before the old table set
+// aside is dropped, even when the dropping was asked for first: searches wait
+// for the one, nothing waits for the other.
+void TestSearchIndex::buildComesBeforeDroppingTablesSetAside() {
+    TempCatalog t;
+    t.createDisk(disk(), paths());
+    t.createDisk(QStringLiteral("Old"), paths());
+    Catalog& c = t.catalog();
+    QString aside;
+    {
+        Transaction transaction(c);
+        aside = DiscardedTables::discard(c, QStringLiteral("Old"));
+        transaction.commit();
+    }
+    // Each slice of the old rows dropped notes whether the index was there.
+    c.exec(QStringLiteral("CREATE TABLE seen (indexed)"));
+    c.exec(QStringLiteral("CREATE TRIGGER sweep AFTER DELETE ON %1 BEGIN INSERT INTO seen SELECT "
+                          "count(*) FROM sqlite_master WHERE name = 'tobrel_fts(D)'; END")
+               .arg(quotedIdentifier(aside)));
+    {
+        // Both asked for while an operation of the window runs.
+        SearchIndexer indexer(t.file());
+        indexer.hold();
+        indexer.requestSweep();
+        indexer.request({disk()});
+        indexer.release();
+        indexer.waitUntilIdle();
+    }
+    QCOMPARE(SearchIndex(c).state(disk()), SearchIndex::State::Ready);
+    QVERIFY(DiscardedTables::names(c).isEmpty());
+    QCOMPARE(t.rows(QStringLiteral("SELECT DISTINCT indexed FROM seen")), QList<QVariantList>{{1}});
 }
 
 QTEST_GUILESS_MAIN(TestSearchIndex)

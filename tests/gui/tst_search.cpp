@@ -38,6 +38,7 @@ private Q_SLOTS:
     void diskListKeepsDisksOnly();
     void controlsAreReachable();
     void indexBuiltAfterSearchFindsTheSame();
+    void manyMatchesShowTheFirstRowsFirst();
 
 private:
     void start(const QList<std::pair<QString, QStringList>>& disks);
@@ -419,6 +420,48 @@ void TestSearch::indexBuiltAfterSearchFindsTheSame() {
     m.searchIndexer()->waitUntilIdle();
     QCOMPARE(SearchIndex(m.catalog()).state(QStringLiteral("D")), SearchIndex::State::Ready);
     QCOMPARE(m_boxes->texts.count(QStringLiteral("検索終了")), 4);
+}
+
+// With the index, a keyword of many matches shows its first rows before
+// the others are found; they then follow, and the grid ends as the scan.
+void TestSearch::manyMatchesShowTheFirstRowsFirst() {
+    QStringList paths;
+    for (int i = 0; i < 900; ++i) {
+        paths.append(i % 3 == 1 ? QStringLiteral("/media/user/D/f/%1.dat").arg(i)
+                                : QStringLiteral("/media/user/D/Abcd %1.txt").arg(i));
+    }
+    writeDisks(m_app->catalogPath(), {{QStringLiteral("D"), paths}});
+    {
+        Catalog c;
+        QCOMPARE(c.open(m_app->catalogPath()), Catalog::OpenResult::Opened);
+        QVERIFY(SearchIndex(c).build(QStringLiteral("D"), std::atomic_bool{false}));
+    }
+    m_app->start();
+    TMainForm& m = *m_app->main;
+    TableDataset& ds = m.browserDataset();
+    QList<std::pair<QString, int>> shown; // the count label and the grid's rows
+    const auto note = [&] {
+        if (ds.isOpen() && ds.isFiltered())
+            shown.append({count(), m.browserPage()->DBGrid1->model()->rowCount()});
+    };
+    connect(&ds, &TableDataset::reset, this, note);
+    connect(&ds, &TableDataset::rowsAppended, this, note);
+    search(QStringLiteral("bcd "), QStringLiteral("D"));
+
+    QCOMPARE(m_boxes->texts, QStringList{"検索終了"});
+    QVERIFY(shown.size() >= 2);
+    QVERIFY2(shown.constFirst().second > 0 && shown.constFirst().second < 600,
+             qPrintable(shown.constFirst().first));
+    QCOMPARE(shown.constFirst().first,
+             QStringLiteral("レコード数: %1").arg(shown.constFirst().second));
+    QCOMPARE(shown.constLast(), std::make_pair(QStringLiteral("レコード数: 600"), 600));
+    QCOMPARE(count(), QStringLiteral("レコード数: 600"));
+    QAbstractItemModel* model = m.browserPage()->DBGrid1->model();
+    const int path = ds.fieldIndex(QStringLiteral("Path"));
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const int i = r / 2 * 3 + (r % 2 == 0 ? 0 : 2);
+        QCOMPARE(model->index(r, path).data().toString(), paths.at(i));
+    }
 }
 
 QTEST_MAIN(TestSearch)
