@@ -15,6 +15,17 @@
 namespace {
 // A screen's rows and more: what a search shows before it has found all.
 constexpr int FirstScreenRows = 256;
+
+// Whether the dataset shows these rows, in this order, and no others.
+bool showsExactly(const TableDataset& ds, const std::vector<qint64>& keys) {
+    if (ds.recordCount() != static_cast<int>(keys.size()))
+        return false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (ds.rowOfKey(keys[i]) != static_cast<int>(i))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 void TMainForm::searchFile(const QString& HDD, const QString& text) {
@@ -31,6 +42,7 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
     std::vector<qint64> keys;
     bool indexWanted = false;
     bool firstShown = false;
+    std::vector<qint64> firstKeys;
     try {
         runOperation([&](Catalog& catalog, WorkerHost& host) {
             std::optional<std::vector<qint64>> first =
@@ -40,6 +52,7 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
                 return;
             }
             if (first) {
+                firstKeys = *first;
                 // Delivered before runOperation returns: the references hold.
                 host.post([&, first = std::move(*first)]() mutable {
                     try {
@@ -64,7 +77,12 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
     }
     if (indexWanted)
         requestSearchIndex({HDD});
-    const bool extended = firstShown && (ADOTable1->extendRowKeys(keys) || showsSearch(HDD, text));
+    // The rest follow the first rows; unless the browser read the rows
+    // itself meanwhile (a header sort), or the rows changed between the two
+    // reads, when the whole answer replaces the first rows.
+    const bool extended =
+        firstShown && (ADOTable1->extendRowKeys(keys) ||
+                       (showsSearch(HDD, text) && !showsExactly(*ADOTable1, firstKeys)));
     if (!extended) {
         showSearchResult(HDD, text, std::move(keys));
         return;

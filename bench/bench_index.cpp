@@ -15,8 +15,8 @@
 // ways taking turns.
 //
 // With "steps", the program's index is built in steps of several sizes, in
-// turns: the whole build's time against the longest step, which is how long
-// a write of the window may wait for the build.
+// turns, then its segments merged in steps: the whole build's time against
+// the longest step, which is how long a write of the window may wait.
 //
 // With "forms", the index forms tried are built beside each other on a copy
 // of the catalogue, each in one statement, and the ways of answering a
@@ -49,6 +49,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -198,34 +199,43 @@ void runSteps(QTextStream& out, const QString& path, int reps) {
     const QString table = QStringLiteral("BIG");
     std::unique_ptr<Catalog> c = openCatalog(path);
     const std::vector<int> sizes{2500, 10000, 25000, 50000};
-    std::vector<std::vector<double>> total(sizes.size()), median_(sizes.size()),
-        longest(sizes.size());
+    const size_t n = sizes.size();
+    std::vector<std::vector<double>> build(n), step(n), longest(n), tidy(n), tidyLongest(n);
+    const auto timed = [](const std::function<bool()>& f, std::vector<double>& into) {
+        QElapsedTimer t;
+        t.start();
+        const bool more = f();
+        into.push_back(elapsedMs(t));
+        return more;
+    };
     for (int r = 0; r < reps; ++r) {
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            const size_t k = (i + static_cast<size_t>(r)) % sizes.size();
+        for (size_t i = 0; i < n; ++i) {
+            const size_t k = (i + static_cast<size_t>(r)) % n;
             SearchIndex index(*c);
             index.drop(table);
-            std::vector<double> steps;
-            QElapsedTimer all;
-            all.start();
-            for (bool ready = false; !ready;) {
-                QElapsedTimer t;
-                t.start();
-                ready = index.buildStep(table, sizes[k]);
-                steps.push_back(elapsedMs(t));
+            std::vector<double> steps, tidySteps;
+            while (!timed([&] { return index.buildStep(table, sizes[k]); }, steps)) {
             }
-            total[k].push_back(elapsedMs(all) / 1000);
-            median_[k].push_back(median(steps));
+            while (timed([&] { return index.tidyStep(table); }, tidySteps)) {
+            }
+            const auto sum = [](const std::vector<double>& v) {
+                return std::accumulate(v.begin(), v.end(), 0.0) / 1000;
+            };
+            build[k].push_back(sum(steps));
+            step[k].push_back(median(steps));
             longest[k].push_back(*std::max_element(steps.begin(), steps.end()));
+            tidy[k].push_back(sum(tidySteps));
+            tidyLongest[k].push_back(*std::max_element(tidySteps.begin(), tidySteps.end()));
         }
     }
-    out << "build in steps (medians of " << reps << " builds)\n";
-    out << "     rows  build s  step ms  longest ms\n";
-    for (size_t k = 0; k < sizes.size(); ++k) {
+    out << "build in steps, then merged in steps (medians of " << reps << " builds)\n";
+    out << "     rows  build s  step ms  longest ms  merge s  longest ms\n";
+    for (size_t k = 0; k < n; ++k) {
         out << qSetFieldWidth(9) << Qt::right << sizes[k]
-            << QString::number(median(total[k]), 'f', 2)
-            << QString::number(median(median_[k]), 'f', 1) << qSetFieldWidth(12)
-            << QString::number(median(longest[k]), 'f', 1) << qSetFieldWidth(0) << '\n';
+            << QString::number(median(build[k]), 'f', 2) << QString::number(median(step[k]), 'f', 1)
+            << qSetFieldWidth(12) << QString::number(median(longest[k]), 'f', 1)
+            << qSetFieldWidth(9) << QString::number(median(tidy[k]), 'f', 2) << qSetFieldWidth(12)
+            << QString::number(median(tidyLongest[k]), 'f', 1) << qSetFieldWidth(0) << '\n';
     }
 }
 

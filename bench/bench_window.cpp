@@ -420,19 +420,8 @@ int main(int argc, char** argv) {
                                   QFile::encodeName(script).constData(), "/dev/null");
         }
         r = through(setup.registBtn);
-        if (rep == 0) {
-            writeCsv(catalogPath, csv);
-            copyDiskTable(catalogPath, refPath);
-            (void)ref.open(refPath);
-            shell = timeProgramMs({"sqlite3", QFile::encodeName(shellDb).constData()},
-                                  QFile::encodeName(script).constData(), "/dev/null");
-        }
-        reg.add(r.wall, r.gap, shell, r.peak);
-        std::printf("run %d: registration %.0f ms (shell .import %.0f), gap %.1f ms, peak %ld MB; "
-                    "status %s\n",
-                    rep + 1, r.wall, shell, r.gap, r.peak, qPrintable(main->statusText(0)));
-
-        // The search index built in the background, the window's events served meanwhile.
+        // The search index built in the background, the window's events served
+        // meanwhile; timed before the references below take the processors.
         {
             resetPeak();
             ticker.arm();
@@ -453,6 +442,18 @@ int main(int argc, char** argv) {
                         "%.1f ms\n",
                         rep + 1, built, built / r.wall, gap);
         }
+
+        if (rep == 0) {
+            writeCsv(catalogPath, csv);
+            copyDiskTable(catalogPath, refPath);
+            (void)ref.open(refPath);
+            shell = timeProgramMs({"sqlite3", QFile::encodeName(shellDb).constData()},
+                                  QFile::encodeName(script).constData(), "/dev/null");
+        }
+        reg.add(r.wall, r.gap, shell, r.peak);
+        std::printf("run %d: registration %.0f ms (shell .import %.0f), gap %.1f ms, peak %ld MB; "
+                    "status %s\n",
+                    rep + 1, r.wall, shell, r.gap, r.peak, qPrintable(main->statusText(0)));
 
         // All-disk search; the core copies the same disks' matches.
         main->SetDockTab(QStringLiteral("検索"));

@@ -458,6 +458,14 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
         m_catalog.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Path, content='', "
                                       "columnsize=0, detail='none', tokenize='trigram')")
                            .arg(index));
+        // Each step adds a segment; merging sixteen at a time rather than
+        // four rewrites every entry about half as often, and the high crisis
+        // mark keeps those merges in pieces of a step each. tidyStep merges
+        // what is left afterwards.
+        m_catalog.exec(
+            QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('automerge', 16)").arg(index));
+        m_catalog.exec(
+            QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('crisismerge', 64)").arg(index));
         m_catalog.exec(QStringLiteral("INSERT INTO %1 (disk, upto, ready, ordered, plainfold) "
                                       "VALUES (?1, NULL, 0, 1, 1)")
                            .arg(stateTable()),
@@ -482,26 +490,44 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
                                       "WHERE rowid > ?1 AND rowid <= ?2")
                            .arg(index, table),
                        {from, upTo});
-        m_catalog.exec(QStringLiteral("UPDATE %1 SET plainfold = 0 WHERE disk = ?1 AND plainfold = "
-                                      "1 AND EXISTS (SELECT 1 FROM %2 WHERE rowid > ?2 AND rowid "
-                                      "<= ?3 AND (instr(Path, char(383)) OR instr(Path, "
-                                      "char(8490))))")
-                           .arg(stateTable(), table),
-                       {disk, from, upTo});
-        // The new rows' IDs, and the first against the last row before them.
+        // The new rows read once more, with the last row before them: any
+        // character the index folds onto an ASCII letter, and any ID that is
+        // not an integer or is lower than the one before it.
         const QStringList columns = m_catalog.columnNames(disk);
         const int idField = columnIndex(columns, QStringLiteral("ID"));
-        if (idField >= 0) {
-            const QString id = quotedIdentifier(columns.at(idField));
-            m_catalog.exec(
-                QStringLiteral(
-                    "UPDATE %1 SET ordered = 0 WHERE disk = ?1 AND ordered = 1 AND EXISTS "
-                    "(SELECT 1 FROM (SELECT %2 AS id, lag(%2) OVER (ORDER BY rowid) AS prev "
-                    "FROM %3 WHERE rowid >= coalesce((SELECT max(rowid) FROM %3 WHERE rowid <= "
-                    "?2), ?2) AND rowid <= ?3) WHERE typeof(id) <> 'integer' OR id < prev)")
-                    .arg(stateTable(), id, table),
-                {disk, from, upTo});
+        SqlStatement check(
+            m_catalog.handle(),
+            QStringLiteral("SELECT instr(Path, char(383)) OR instr(Path, char(8490)), %1 FROM %2 "
+                           "WHERE rowid >= coalesce((SELECT max(rowid) FROM %2 WHERE rowid <= "
+                           "?1), ?1) AND rowid <= ?2 ORDER BY rowid")
+                .arg(idField >= 0 ? quotedIdentifier(columns.at(idField)) : QStringLiteral("0"),
+                     table));
+        check.bindInt(1, from);
+        check.bindInt(2, upTo);
+        bool oddFold = false;
+        bool outOfOrder = false;
+        std::optional<qint64> previous;
+        sqlite3_stmt* row = check.handle();
+        while (check.step()) {
+            oddFold = oddFold || sqlite3_column_int(row, 0) != 0;
+            if (idField < 0 || outOfOrder)
+                continue;
+            if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
+                outOfOrder = true;
+                continue;
+            }
+            const qint64 id = sqlite3_column_int64(row, 1);
+            outOfOrder = previous && id < *previous;
+            previous = id;
         }
+        if (oddFold)
+            m_catalog.exec(
+                QStringLiteral("UPDATE %1 SET plainfold = 0 WHERE disk = ?1").arg(stateTable()),
+                {disk});
+        if (outOfOrder)
+            m_catalog.exec(
+                QStringLiteral("UPDATE %1 SET ordered = 0 WHERE disk = ?1").arg(stateTable()),
+                {disk});
     }
     const bool ready =
         m_catalog
@@ -521,10 +547,28 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
     return ready;
 }
 
+bool SearchIndex::tidyStep(const QString& disk) {
+    if (state(disk) != State::Ready)
+        return false;
+    sqlite3* db = m_catalog.handle();
+    Transaction transaction(m_catalog);
+    const int before = sqlite3_total_changes(db);
+    m_catalog.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', %2)")
+                       .arg(quotedIdentifier(indexTableName(disk)))
+                       .arg(TidyPages));
+    // The engine counts a merge that found nothing to do as one change.
+    const bool merged = sqlite3_total_changes(db) - before >= 2;
+    transaction.commit();
+    return merged;
+}
+
 bool SearchIndex::build(const QString& disk, const std::atomic_bool& stop, int rowsPerStep) {
     while (!stop.load()) {
-        if (buildStep(disk, rowsPerStep))
+        if (buildStep(disk, rowsPerStep)) {
+            while (!stop.load() && tidyStep(disk)) {
+            }
             return true;
+        }
     }
     return false;
 }

@@ -90,7 +90,11 @@ public:
     // Indexes up to `rows` more rows in one transaction, starting the index
     // afresh when there is none; returns true once the index is ready.
     bool buildStep(const QString& disk, int rows);
-    // Steps until the index is ready or `stop` is set; true when ready.
+    // Merges some of a ready index's segments in one short transaction, so
+    // that a search reads fewer of them; false once nothing is left to merge.
+    bool tidyStep(const QString& disk);
+    // Steps until the index is ready or `stop` is set, then tidies it; true
+    // when ready.
     bool build(const QString& disk, const std::atomic_bool& stop, int rowsPerStep = 50000);
     // Triggers whose index table another program dropped would make every
     // write to their disk table fail: they are removed with the index's line.
@@ -98,6 +102,8 @@ public:
     QStringList repair();
 
 private:
+    // Pages of merging in one tidyStep: about as long as a build step.
+    static constexpr int TidyPages = 500;
     // Kept by the build and the triggers: "ordered", every ID is an integer
     // and no lower than the one stored before it, so ID order is stored
     // order; "plainfold", no row holds a character the index folds onto an

@@ -22,16 +22,18 @@ SearchIndexer::~SearchIndexer() {
     stop();
 }
 
+bool SearchIndexer::queuedLocked(const QString& disk) const {
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [&](const QString& q) { return sameTableName(q, disk); });
+}
+
 void SearchIndexer::request(const QStringList& disks) {
     {
         const std::lock_guard lock(m_mutex);
         if (m_stop.load())
             return;
         for (const QString& disk : disks) {
-            const bool queued = std::any_of(m_queue.begin(), m_queue.end(), [&](const QString& q) {
-                return sameTableName(q, disk);
-            });
-            if (!queued)
+            if (!queuedLocked(disk))
                 m_queue.push_back(disk);
         }
         startLocked();
@@ -155,6 +157,16 @@ void SearchIndexer::run() {
         try {
             // Step by step, each waiting for the window's operations to end.
             while (waitWhileHeld() && !index.buildStep(disk, BuildStepRows)) {
+            }
+            // Then its segments merged, in steps too; another disk asked for
+            // meanwhile goes first, and this one comes back after it.
+            while (waitWhileHeld() && index.tidyStep(disk)) {
+                const std::lock_guard lock(m_mutex);
+                if (!m_queue.empty()) {
+                    if (!queuedLocked(disk))
+                        m_queue.push_back(disk);
+                    break;
+                }
             }
         } catch (const DbError&) {
             // Asked for again by the next search that finds it missing.

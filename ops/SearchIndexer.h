@@ -39,6 +39,8 @@ private:
     void run();
     // Starts the thread unless it runs; m_mutex held.
     void startLocked();
+    // Whether the disk waits in the queue; m_mutex held.
+    [[nodiscard]] bool queuedLocked(const QString& disk) const;
     // Waits while held; false when stopping.
     bool waitWhileHeld();
 
