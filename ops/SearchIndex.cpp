@@ -548,7 +548,7 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
 }
 
 bool SearchIndex::tidyStep(const QString& disk) {
-    if (state(disk) != State::Ready)
+    if (m_catalog.isServer() || state(disk) != State::Ready)
         return false;
     sqlite3* db = m_catalog.handle();
     Transaction transaction(m_catalog);
