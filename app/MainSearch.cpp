@@ -6,6 +6,7 @@
 #include "db/TableKinds.h"
 #include "ops/DiscardedTables.h"
 #include "ops/FileSearch.h"
+#include "ops/SearchIndex.h"
 #include "ops/SearchIndexer.h"
 #include "ops/WorkerHost.h"
 #include "views/HDDFormUnit.h"
@@ -49,6 +50,9 @@ void TMainForm::searchFile(const QString& HDD, const QString& text) {
                 FileSearch::firstRowKeys(catalog, HDD, text, byId, FirstScreenRows);
             if (first && first->size() < static_cast<size_t>(FirstScreenRows)) {
                 keys = std::move(*first);
+                // A server found them by itself: its index may still be wanted.
+                if (catalog.isServer() && SearchIndex::servesKeyword(text))
+                    indexWanted = SearchIndex(catalog).state(HDD) != SearchIndex::State::Ready;
                 return;
             }
             if (first) {

@@ -133,6 +133,9 @@ std::vector<qint64> TestSearchIndex::scanKeys(Catalog& catalog, const QString& k
 
 void TestSearchIndex::compareFirstRows(SearchIndex& index, const QString& keyword, bool byId,
                                        bool served, const std::vector<qint64>& scan) {
+    // On a server the search's first rows come from the server, never from this index.
+    if (TestEngine::onServer())
+        served = false;
     for (const size_t count : {size_t{1}, size_t{2}, scan.size() + 1}) {
         const auto first = index.firstRowKeys(disk(), keyword, byId, static_cast<int>(count));
         QCOMPARE(first.has_value(), served);
@@ -507,6 +510,7 @@ void TestSearchIndex::survivesCompaction() {
 // aside is dropped, even when the dropping was asked for first: searches wait
 // for the one, nothing waits for the other.
 void TestSearchIndex::buildComesBeforeDroppingTablesSetAside() {
+    TOBREL_FILE_CATALOGUE_ONLY();
     TempCatalog t;
     t.createDisk(disk(), paths());
     t.createDisk(QStringLiteral("Old"), paths());
