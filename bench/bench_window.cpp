@@ -68,6 +68,7 @@
 #include <map>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -97,6 +98,13 @@ long statusMB(const char* field) {
     }
     std::fclose(f);
     return kb / 1024;
+}
+// Processor time of the whole process (every thread), in ms.
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 void resetPeak() {
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
@@ -419,16 +427,21 @@ int main(int argc, char** argv) {
             shell = timeProgramMs({"sqlite3", QFile::encodeName(shellDb).constData()},
                                   QFile::encodeName(script).constData(), "/dev/null");
         }
+        const double regCpu0 = cpuMs();
         r = through(setup.registBtn);
+        const double regCpu = cpuMs() - regCpu0;
         // The search index built in the background, the window's events served
         // meanwhile; timed before the references below take the processors.
+        // The processor time of the process too, which the other programs
+        // on a shared machine do not stretch.
         {
             resetPeak();
             ticker.arm();
             const qint64 t0 = clock.nsecsElapsed();
+            const double cpu0 = cpuMs();
             QEventLoop wait;
             QTimer poll;
-            poll.setInterval(20);
+            poll.setInterval(100);
             QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
                 if (SearchIndex(main->catalog()).state(Disk) == SearchIndex::State::Ready)
                     wait.quit();
@@ -436,11 +449,13 @@ int main(int argc, char** argv) {
             poll.start();
             wait.exec();
             const double built = msSince(clock, t0);
+            const double builtCpu = cpuMs() - cpu0;
             const double gap = ticker.disarm();
             index.add(built, gap, r.wall, statusMB("VmHWM"));
             std::printf("run %d: index build %.0f ms after 登録 (%.2f x the registration), gap "
-                        "%.1f ms\n",
-                        rep + 1, built, built / r.wall, gap);
+                        "%.1f ms; processor time %.0f ms against the registration's %.0f "
+                        "(%.2f x)\n",
+                        rep + 1, built, built / r.wall, gap, builtCpu, regCpu, builtCpu / regCpu);
         }
 
         if (rep == 0) {
