@@ -254,12 +254,7 @@ void TableDataset::loadServerRowKeys(int idField, int filterField) {
     SqlStatement st(*m_catalog, sql);
     if (filterField >= 0)
         st.bindText(1, likePattern(m_filterPattern));
-    while (st.step()) {
-        m_rowids.push_back(st.intValue(0));
-        if (idField >= 0)
-            m_rowIdsRead.push_back(st.isNull(1) ? std::numeric_limits<qint64>::min()
-                                                : st.intValue(1));
-    }
+    readServerKeys(st, idField >= 0);
     if (std::is_sorted(m_rowids.begin(), m_rowids.end()))
         return;
     if (idField < 0) {
@@ -313,12 +308,7 @@ void TableDataset::loadFirstServerRowKeys(int idField, int filterField) {
     SqlStatement st(*m_catalog, sql);
     if (filterField >= 0)
         st.bindText(1, likePattern(m_filterPattern));
-    while (st.step()) {
-        m_rowids.push_back(st.intValue(0));
-        if (idField >= 0)
-            m_rowIdsRead.push_back(st.isNull(1) ? std::numeric_limits<qint64>::min()
-                                                : st.intValue(1));
-    }
+    readServerKeys(st, idField >= 0);
     if (idField < 0)
         std::sort(m_rowids.begin(), m_rowids.end());
 }
@@ -967,4 +957,13 @@ QVector<TableDataset::Row> TableDataset::serverRows(int begin, int end) const {
         rows.append(std::move(values));
     }
     return rows;
+}
+
+void TableDataset::readServerKeys(SqlStatement& st, bool withIds) {
+    while (st.step()) {
+        m_rowids.push_back(st.intValue(0));
+        if (withIds)
+            m_rowIdsRead.push_back(st.isNull(1) ? std::numeric_limits<qint64>::min()
+                                                : st.intValue(1));
+    }
 }

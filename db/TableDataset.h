@@ -177,6 +177,8 @@ private:
     void loadRowKeys();
     void loadSqliteRowKeys(int idField, int filterField);
     void loadServerRowKeys(int idField, int filterField);
+    // Keys (and IDs, as a second column) of a statement's rows, appended.
+    void readServerKeys(SqlStatement& st, bool withIds);
     // The first m_keyLimit keys only, in the own order.
     void loadFirstServerRowKeys(int idField, int filterField);
     [[nodiscard]] QString serverFilter(int filterField) const;

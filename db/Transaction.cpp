@@ -122,14 +122,20 @@ void Transaction::commit() {
     // now, not left open for a second attempt that would wait all over again.
     m_endedByEngine = !heldByEngine();
     if (!m_endedByEngine) {
-        if (m_nested)
-            (void)(run(QByteArrayLiteral("ROLLBACK TO ") + name) &&
-                   run(QByteArrayLiteral("RELEASE ") + name));
-        else
-            (void)run("ROLLBACK");
+        undo();
     }
     finish(State::Failed);
     throw DbError::fromSqlite(code, text);
+}
+
+void Transaction::undo() noexcept {
+    const QByteArray name = savepointName(m_serial);
+    // ROLLBACK TO leaves the savepoint open; RELEASE closes it.
+    if (m_nested)
+        (void)(run(QByteArrayLiteral("ROLLBACK TO ") + name) &&
+               run(QByteArrayLiteral("RELEASE ") + name));
+    else
+        (void)run("ROLLBACK");
 }
 
 void Transaction::commitOnServer() {
@@ -139,11 +145,7 @@ void Transaction::commitOnServer() {
     // then only rolls back, so it is never taken for a success.
     if (pg.transactionFailed()) {
         m_endedByEngine = !m_nested;
-        if (m_nested)
-            (void)(run(QByteArrayLiteral("ROLLBACK TO ") + name) &&
-                   run(QByteArrayLiteral("RELEASE ") + name));
-        else
-            (void)run("ROLLBACK");
+        undo();
         finish(State::Failed);
         throw DbError(QCoreApplication::translate(
             "Transaction", "書き込みはデータベースによって取り消されました。"));
@@ -153,7 +155,7 @@ void Transaction::commitOnServer() {
     } catch (const DbError&) {
         m_endedByEngine = !heldByEngine();
         if (!m_endedByEngine)
-            (void)run(m_nested ? QByteArrayLiteral("ROLLBACK TO ") + name : QByteArray("ROLLBACK"));
+            undo();
         finish(State::Failed);
         throw;
     }
@@ -163,15 +165,9 @@ void Transaction::commitOnServer() {
 void Transaction::rollback() noexcept {
     if (m_state != State::Open)
         return;
-    if (!heldByEngine()) {
+    if (!heldByEngine())
         m_endedByEngine = true;
-    } else if (m_nested) {
-        const QByteArray name = savepointName(m_serial);
-        // ROLLBACK TO leaves the savepoint open; RELEASE closes it.
-        (void)(run(QByteArrayLiteral("ROLLBACK TO ") + name) &&
-               run(QByteArrayLiteral("RELEASE ") + name));
-    } else {
-        (void)run("ROLLBACK");
-    }
+    else
+        undo();
     finish(State::RolledBack);
 }

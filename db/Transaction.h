@@ -43,6 +43,8 @@ private:
     [[nodiscard]] bool heldByEngine() const;
     void beginOnServer();
     void commitOnServer();
+    // Undoes the writes of this scope: back to its savepoint, or the whole transaction.
+    void undo() noexcept;
     [[nodiscard]] bool run(const char* sql) const noexcept;
     [[nodiscard]] bool run(const QByteArray& sql) const noexcept;
     void finish(State state) noexcept;
