@@ -140,9 +140,9 @@ Timing searchToFirstScreen(Catalog& worker, TableDataset& browser, const QString
     Timing timing;
     QElapsedTimer t;
     t.start();
-    std::vector<qint64> first =
+    std::optional<std::vector<qint64>> first =
         FileSearch::firstRowKeys(worker, disk, keyword, true, TableDataset::FirstScreenRows);
-    FileSearch::filterDisk(browser, disk, keyword, std::move(first));
+    FileSearch::filterDisk(browser, disk, keyword, first ? std::move(*first) : std::vector<qint64>{});
     readFirstScreen(browser);
     timing.firstScreen = msSince(t);
     browser.completeRowKeys(FileSearch::rowKeys(worker, disk, keyword, true));

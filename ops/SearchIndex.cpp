@@ -122,6 +122,18 @@ bool SearchIndex::hasStateTable() {
     return schemaHas(QString::fromLatin1(StateTable));
 }
 
+bool SearchIndex::indexTablesPresent(const QString& disk) {
+    // The index's own tables as well: without one of them every write
+    // through the triggers fails.
+    const QString index = indexTableName(disk);
+    return m_catalog
+               .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                      "AND name COLLATE NOCASE IN (?1, ?2, ?3, ?4)"),
+                       {index, index + QStringLiteral("_data"), index + QStringLiteral("_idx"),
+                        index + QStringLiteral("_config")})
+               .toInt() == 4;
+}
+
 bool SearchIndex::schemaHas(const QString& name) {
     return m_catalog
                .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?1 "
@@ -145,12 +157,11 @@ SearchIndex::State SearchIndex::state(const QString& disk) {
     const int present =
         m_catalog
             .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE "
-                                   "(type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE AND "
-                                   "name COLLATE NOCASE IN (?2, ?3, ?4)) OR "
-                                   "(type = 'table' AND name = ?5 COLLATE NOCASE)"),
-                    {disk, triggers.at(0), triggers.at(1), triggers.at(2), indexTableName(disk)})
+                                   "type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE AND "
+                                   "name COLLATE NOCASE IN (?2, ?3, ?4)"),
+                    {disk, triggers.at(0), triggers.at(1), triggers.at(2)})
             .toInt();
-    if (present != 4)
+    if (present != 3 || !indexTablesPresent(disk))
         return State::Missing;
     return ready.toInt() != 0 ? State::Ready : State::Building;
 }
@@ -371,7 +382,38 @@ void SearchIndex::createTriggers(const QString& disk, std::optional<qint64> upTo
                  outOfOrder));
 }
 
+void SearchIndex::restoreIndexTables(const QString& disk) {
+    const QString index = indexTableName(disk);
+    const QString blank = QStringLiteral("tobrel_fts_blank");
+    m_catalog.exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + quotedIdentifier(blank));
+    m_catalog.exec(QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING %2")
+                       .arg(quotedIdentifier(blank), QLatin1String(IndexForm)));
+    for (const QString& suffix :
+         {QStringLiteral("_data"), QStringLiteral("_idx"), QStringLiteral("_config")}) {
+        if (schemaHas(index + suffix))
+            continue;
+        // The blank's own definition, so the table is as this SQLite makes it.
+        const QString sql =
+            m_catalog
+                .scalar(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE name = ?1"),
+                        {blank + suffix})
+                .toString();
+        const qsizetype columns = sql.indexOf(QLatin1Char('('));
+        if (columns < 0)
+            throw DbError(QStringLiteral("no definition for ") + blank + suffix);
+        m_catalog.exec(QStringLiteral("CREATE TABLE main.") + quotedIdentifier(index + suffix) +
+                       sql.mid(columns));
+        m_catalog.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM temp.%2")
+                           .arg(quotedIdentifier(index + suffix), quotedIdentifier(blank + suffix)));
+    }
+    m_catalog.exec(QStringLiteral("DROP TABLE temp.") + quotedIdentifier(blank));
+}
+
 void SearchIndex::dropUnchecked(const QString& disk, bool aside) {
+    // One of the index's own tables gone, SQLite cannot open the index to
+    // drop or rename it: the missing ones are made again, empty, first.
+    if (schemaHas(indexTableName(disk)) && !indexTablesPresent(disk))
+        restoreIndexTables(disk);
     for (const QString& name : triggerNames(disk))
         m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quotedIdentifier(name));
     if (!aside)
@@ -453,11 +495,8 @@ bool SearchIndex::buildStep(const QString& disk, int rows) {
         return true;
     case State::Missing:
         dropUnchecked(disk);
-        // Row numbers only (contentless, no positions): the candidates are
-        // checked against the table anyway, and the index stays small.
-        m_catalog.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Path, content='', "
-                                      "columnsize=0, detail='none', tokenize='trigram')")
-                           .arg(index));
+        m_catalog.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING %2")
+                           .arg(index, QLatin1String(IndexForm)));
         // Each step adds a segment; merging sixteen at a time rather than
         // four rewrites every entry about half as often, and the high crisis
         // mark keeps those merges in pieces of a step each. tidyStep merges
@@ -576,30 +615,32 @@ bool SearchIndex::build(const QString& disk, const std::atomic_bool& stop, int r
 QStringList SearchIndex::repair() {
     if (m_catalog.isServer())
         return {};
+    // Disks with index triggers or an index table.
     QStringList disks;
     {
         SqlStatement st(m_catalog,
                         QStringLiteral("SELECT DISTINCT tbl_name FROM sqlite_master WHERE type = "
-                                       "'trigger' AND name LIKE 'tobrel\\_fts(%' ESCAPE '\\'"));
+                                       "'trigger' AND name LIKE 'tobrel\\_fts(%' ESCAPE '\\' "
+                                       "UNION SELECT substr(name, 12, length(name) - 12) FROM "
+                                       "sqlite_master WHERE type = 'table' AND name LIKE "
+                                       "'tobrel\\_fts(%)' ESCAPE '\\' AND sql LIKE 'CREATE "
+                                       "VIRTUAL TABLE %'"));
         while (st.step())
             disks.append(st.textValue(0));
     }
     QStringList broken;
     for (const QString& disk : std::as_const(disks)) {
         // The triggers write to both the index and the list.
-        if (!schemaHas(indexTableName(disk)) || !hasStateTable())
+        if (!indexTablesPresent(disk) || !hasStateTable())
             broken.append(disk);
     }
     if (broken.isEmpty())
         return broken;
+    // While a trigger names an index SQLite cannot open, no table can be
+    // renamed; the broken index itself goes too, to be built afresh.
     Transaction transaction(m_catalog);
-    for (const QString& disk : std::as_const(broken)) {
-        for (const QString& name : triggerNames(disk))
-            m_catalog.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quotedIdentifier(name));
-        if (hasStateTable())
-            m_catalog.exec(QStringLiteral("DELETE FROM %1 WHERE disk = ?1").arg(stateTable()),
-                           {disk});
-    }
+    for (const QString& disk : std::as_const(broken))
+        dropUnchecked(disk);
     transaction.commit();
     return broken;
 }

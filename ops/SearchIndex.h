@@ -102,6 +102,10 @@ public:
     QStringList repair();
 
 private:
+    // Row numbers only (contentless, no positions): the candidates are
+    // checked against the table anyway, and the index stays small.
+    static constexpr auto IndexForm =
+        "fts5(Path, content='', columnsize=0, detail='none', tokenize='trigram')";
     // Pages of merging in one tidyStep: about as long as a build step.
     static constexpr int TidyPages = 500;
     // Kept by the build and the triggers: "ordered", every ID is an integer
@@ -116,6 +120,9 @@ private:
                                                                   const QString& keyword);
     [[nodiscard]] bool hasStateTable();
     [[nodiscard]] bool schemaHas(const QString& name);
+    [[nodiscard]] bool indexTablesPresent(const QString& disk);
+    // Makes again, empty, the index's own tables another program dropped.
+    void restoreIndexTables(const QString& disk);
     // The index of disk, its triggers and state; aside: its table renamed
     // aside (DiscardedTables) rather than dropped.
     void dropUnchecked(const QString& disk, bool aside = false);

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void exactKeywordsFoldAsTheEngine();
     void brokenByAnotherProgram_data();
     void brokenByAnotherProgram();
+    void brokenIndexGoesWithItsDisk();
     void goesWithItsDisk();
     void survivesCompaction();
     void buildComesBeforeDroppingTablesSetAside();
@@ -413,6 +414,8 @@ void TestSearchIndex::exactKeywordsFoldAsTheEngine() {
 void TestSearchIndex::brokenByAnotherProgram_data() {
     QTest::addColumn<QByteArray>("sql");
     QTest::newRow("index table dropped") << QByteArray("DROP TABLE \"tobrel_fts(D)\"");
+    QTest::newRow("index data dropped") << QByteArray("DROP TABLE \"tobrel_fts(D)_data\"");
+    QTest::newRow("index config dropped") << QByteArray("DROP TABLE \"tobrel_fts(D)_config\"");
     QTest::newRow("index list dropped") << QByteArray("DROP TABLE \"tobrel:search_index\"");
     QTest::newRow("disk table made again")
         << QByteArray("CREATE TABLE tmp AS SELECT * FROM D; DROP TABLE D; "
@@ -446,6 +449,32 @@ void TestSearchIndex::brokenByAnotherProgram() {
     const auto found = index.rowKeys(disk(), keyword, true);
     QVERIFY(found.has_value());
     QCOMPARE(*found, scanKeys(c, keyword, true));
+}
+
+// An index that another program broke, the catalogue not yet repaired, does
+// not stand in the way of replacing or deleting its disk.
+void TestSearchIndex::brokenIndexGoesWithItsDisk() {
+    TOBREL_FILE_CATALOGUE_ONLY();
+    TempCatalog t;
+    const QString other = QStringLiteral("E");
+    for (const QString& name : {disk(), other}) {
+        t.createDisk(name, paths());
+        QVERIFY(SearchIndex(t.catalog()).build(name, std::atomic_bool{false}));
+    }
+    t.catalog().disconnect();
+    otherProgram(t.file(), "DROP TABLE \"tobrel_fts(D)_data\"; DROP TABLE \"tobrel_fts(E)_idx\"");
+
+    Catalog& c = t.catalog();
+    FakeHost host;
+    // D's triggers first: while they are there, SQLite renames no table.
+    QCOMPARE(DiskTables(c, host).drop(disk()), DiskTables::DropResult::Dropped);
+    QVERIFY2(TableCreator(c, host).CreateTable(other), qPrintable(host.warnings.join(u'|')));
+    QCOMPARE(DiscardedTables::dropAll(c), 2); // E's table and its index
+    QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE name "
+                                     "LIKE 'tobrel\\_fts%' ESCAPE '\\'"))
+                 .toString(),
+             QString());
+    QVERIFY(SearchIndex(c).build(other, std::atomic_bool{false}));
 }
 
 // Dropped or replaced, a disk takes its index along; no list shows the index.
