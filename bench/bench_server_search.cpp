@@ -142,7 +142,8 @@ Timing searchToFirstScreen(Catalog& worker, TableDataset& browser, const QString
     t.start();
     std::optional<std::vector<qint64>> first =
         FileSearch::firstRowKeys(worker, disk, keyword, true, TableDataset::FirstScreenRows);
-    FileSearch::filterDisk(browser, disk, keyword, first ? std::move(*first) : std::vector<qint64>{});
+    FileSearch::filterDisk(browser, disk, keyword,
+                           first ? std::move(*first) : std::vector<qint64>{});
     readFirstScreen(browser);
     timing.firstScreen = msSince(t);
     browser.completeRowKeys(FileSearch::rowKeys(worker, disk, keyword, true));

@@ -403,8 +403,9 @@ void SearchIndex::restoreIndexTables(const QString& disk) {
             throw DbError(QStringLiteral("no definition for ") + blank + suffix);
         m_catalog.exec(QStringLiteral("CREATE TABLE main.") + quotedIdentifier(index + suffix) +
                        sql.mid(columns));
-        m_catalog.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM temp.%2")
-                           .arg(quotedIdentifier(index + suffix), quotedIdentifier(blank + suffix)));
+        m_catalog.exec(
+            QStringLiteral("INSERT INTO main.%1 SELECT * FROM temp.%2")
+                .arg(quotedIdentifier(index + suffix), quotedIdentifier(blank + suffix)));
     }
     m_catalog.exec(QStringLiteral("DROP TABLE temp.") + quotedIdentifier(blank));
 }
