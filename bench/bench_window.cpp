@@ -63,6 +63,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -428,7 +429,15 @@ int main(int argc, char** argv) {
                                   QFile::encodeName(script).constData(), "/dev/null");
         }
         const double regCpu0 = cpuMs();
+        // CLOCK_MONOTONIC seconds, for `perf record -k CLOCK_MONOTONIC --time`.
+        const auto mark = [](const char* what) {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            std::fprintf(stderr, "%s %ld.%06ld\n", what, long(ts.tv_sec), ts.tv_nsec / 1000);
+        };
+        mark("registration from");
         r = through(setup.registBtn);
+        mark("registration to");
         const double regCpu = cpuMs() - regCpu0;
         // The search index built in the background, the window's events served
         // meanwhile; timed before the references below take the processors.

@@ -9,9 +9,8 @@
 #include "ops/DetectionList.h"
 #include "ops/EventPump.h"
 #include "ops/OperationHost.h"
+#include "ops/SizeLookahead.h"
 #include "ops/TableCreator.h"
-#include "scan/FileNameCodec.h"
-#include "scan/PosixFs.h"
 #include "scan/Volumes.h"
 
 #include <QElapsedTimer>
@@ -19,11 +18,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -189,19 +185,6 @@ private:
     TableDataset& m_table;
 };
 
-// True when the UTF-8 text may carry an escaped raw byte (U+F780..U+F7FF,
-// encoded EF 9E xx or EF 9F xx).
-bool mayCarryEscapes(QByteArrayView utf8) {
-    const char* p = utf8.data();
-    const char* end = p + utf8.size();
-    while ((p = static_cast<const char*>(std::memchr(p, 0xEF, size_t(end - p)))) != nullptr) {
-        if (end - p >= 2 && (p[1] == '\x9E' || p[1] == '\x9F'))
-            return true;
-        ++p;
-    }
-    return false;
-}
-
 qsizetype lastIndexOf(QByteArrayView s, char c) {
     const void* hit = ::memrchr(s.data(), c, size_t(s.size()));
     return hit == nullptr ? -1 : static_cast<const char*>(hit) - s.data();
@@ -224,46 +207,25 @@ QString text(QByteArrayView utf8) {
 
 // ---- RecordFacts -----------------------------------------------------------------
 
-RecordFacts::~RecordFacts() {
-    if (m_dirfd >= 0)
-        ::close(m_dirfd);
+void RecordFacts::load(QByteArrayView pathUtf8) {
+    load(pathUtf8, m_sizes.sizeOf(pathUtf8));
 }
 
-void RecordFacts::load(QByteArrayView pathUtf8) {
+void RecordFacts::load(QByteArrayView pathUtf8, qint64 fileSize) {
     path = pathUtf8;
     const qsizetype slash = lastIndexOf(pathUtf8, '/');
     fileName = pathUtf8.sliced(slash + 1);
     const qsizetype dot = lastIndexOf(fileName, '.');
     ex = dot < 0 ? QByteArrayView() : fileName.sliced(dot);
 
-    // The bytes on disk; '/' stays where it is in either form.
-    if (mayCarryEscapes(pathUtf8)) {
-        m_raw = encodeFileName(text(pathUtf8));
-    } else {
-        m_raw.resize(pathUtf8.size());
-        std::memcpy(m_raw.data(), pathUtf8.data(), size_t(pathUtf8.size()));
-    }
-    const qsizetype rawSlash = m_raw.lastIndexOf('/');
-
-    // Files arrive folder by folder: the volume is looked up and the folder
-    // opened once per folder.
+    // Files arrive folder by folder: the volume is looked up once per folder.
     const QByteArrayView folder = pathUtf8.first(slash + 1);
     if (m_drive.isEmpty() || folder != QByteArrayView(m_folder)) {
         m_folder = folder.toByteArray();
         m_drive = m_volumes.rootOf(text(pathUtf8)).toUtf8();
-        if (m_dirfd >= 0)
-            ::close(m_dirfd);
-        m_dirfd =
-            rawSlash < 0 ? AT_FDCWD : openLongPath(m_raw.first(rawSlash + 1), O_PATH | O_DIRECTORY);
     }
     drive = m_drive;
-
-    const char* name = m_raw.constData() + rawSlash + 1; // NUL-terminated with m_raw
-    struct stat st {};
-    qint64 bytes = -1;
-    if (*name != '\0' && m_dirfd != -1 && ::fstatat(m_dirfd, name, &st, 0) == 0)
-        bytes = S_ISDIR(st.st_mode) ? 0 : static_cast<qint64>(st.st_size);
-    const auto r = std::to_chars(m_size, m_size + sizeof m_size, bytes);
+    const auto r = std::to_chars(m_size, m_size + sizeof m_size, fileSize);
     size = QByteArrayView(m_size, r.ptr - m_size);
 }
 
@@ -343,9 +305,10 @@ Registration::Outcome Registration::registNew(const QString& HDDName) {
     const QByteArray hdd = HDDName.toUtf8();
     const VolumeResolver volumes;
     RecordFacts facts(volumes);
+    SizeLookahead sizes(m_list, 0);
     const qint64 firstId = id;
     const auto write = [&](int i) {
-        facts.load(m_list.utf8At(i));
+        facts.load(m_list.utf8At(i), sizes.sizeOf(i));
         if (sqlite3_bind_int64(st, 1, firstId + i) != SQLITE_OK)
             throw DbError::fromSqlite(db);
         bindBytes(db, st, 2, hdd);
@@ -440,9 +403,10 @@ Registration::Outcome Registration::append(const QString& HDDName) {
     };
     const VolumeResolver volumes;
     RecordFacts facts(volumes);
+    SizeLookahead sizes(m_list, 0);
     const qint64 firstId = id;
     const auto write = [&](int i) {
-        facts.load(m_list.utf8At(i));
+        facts.load(m_list.utf8At(i), sizes.sizeOf(i));
         target.append();
         try {
             target.setFieldValue(QStringLiteral("ID"), firstId + i);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ops/FileSizeReader.h"
 #include "ops/OperationStatus.h"
 
 #include <QByteArray>
@@ -24,10 +25,9 @@ class VolumeResolver;
 class RecordFacts {
 public:
     explicit RecordFacts(const VolumeResolver& volumes) : m_volumes(volumes) {}
-    ~RecordFacts();
-    RecordFacts(const RecordFacts&) = delete;
-    RecordFacts& operator=(const RecordFacts&) = delete;
     void load(QByteArrayView pathUtf8);
+    // With the size already looked up (SizeLookahead).
+    void load(QByteArrayView pathUtf8, qint64 fileSize);
 
     QByteArrayView drive;
     QByteArrayView path;
@@ -39,10 +39,7 @@ private:
     const VolumeResolver& m_volumes;
     QByteArray m_folder; // folder of the last path, with its '/'
     QByteArray m_drive;
-    QByteArray m_raw; // the path's bytes on disk, NUL-terminated
-    // The folder, opened once for all its files: a size look-up then
-    // resolves one name instead of the whole path.
-    int m_dirfd = -1;
+    FileSizeReader m_sizes;
     char m_size[24] = {};
 };
 

@@ -9,6 +9,7 @@
 #include "ops/DetectionList.h"
 #include "ops/EventPump.h"
 #include "ops/OperationHost.h"
+#include "ops/SizeLookahead.h"
 #include "scan/Volumes.h"
 
 #include <QElapsedTimer>
@@ -42,10 +43,11 @@ Registration::Outcome Registration::copyToServer(const QString& table, const QSt
     const QByteArray hdd = HDDName.toUtf8();
     const VolumeResolver volumes;
     RecordFacts facts(volumes);
+    SizeLookahead sizes(m_list, 0);
     const QStringList columns = diskColumns();
     char id[24];
     const auto add = [&](ServerCopy& copy, int i) {
-        facts.load(m_list.utf8At(i));
+        facts.load(m_list.utf8At(i), sizes.sizeOf(i));
         const auto r = std::to_chars(id, id + sizeof id, firstId + i);
         copy.add({QByteArrayView(id, r.ptr - id), hdd, facts.drive, facts.path, facts.fileName,
                   facts.size, facts.ex});

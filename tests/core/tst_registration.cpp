@@ -7,7 +7,9 @@
 #include "db/Transaction.h"
 #include "ops/DetectionList.h"
 #include "ops/DiskTables.h"
+#include "ops/FileSizeReader.h"
 #include "ops/Registration.h"
+#include "ops/SizeLookahead.h"
 #include "ops/TableCreator.h"
 #include "scan/FileNameCodec.h"
 #include "scan/FolderUnit.h"
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void factsMatchTheWalkersFacts_data();
     void factsMatchTheWalkersFacts();
     void sparseFileKeepsItsExactSize();
+    void sizesLookedUpAheadAreTheDirectOnes();
     void nonUtf8NameIsStoredReversibly();
     void sizesBeyondPathMaxAndLegacyFolders();
     void refusedNameWritesNothing_data();
@@ -311,6 +314,48 @@ void TestRegistration::factsMatchTheWalkersFacts() {
     QCOMPARE(QString::fromUtf8(facts.fileName), expected.FileName);
     QCOMPARE(QString::fromUtf8(facts.size), expected.FileSize);
     QCOMPARE(QString::fromUtf8(facts.ex), expected.EX);
+}
+
+// Sizes looked up on the side thread, past the end of its ring and with one
+// record written again after a rollback, are the ones looked up directly;
+// a run stopped early lets the thread go.
+void TestRegistration::sizesLookedUpAheadAreTheDirectOnes() {
+    writeFile(file(QStringLiteral("a.txt")), "123");
+    writeFile(file(QStringLiteral("b/c.txt")), "12345");
+    QVERIFY(QDir().mkpath(file(QStringLiteral("d"))));
+    const QStringList names{
+        file(QStringLiteral("a.txt")), file(QStringLiteral("b/c.txt")), file(QStringLiteral("d")),
+        file(QStringLiteral("gone.txt")),
+        decodeFileName(QFile::encodeName(file(QStringLiteral("x"))) + QByteArray("\xff.txt"))};
+    const int fd = ::open(encodeFileName(names.last()).constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "1", 1), 1);
+    ::close(fd);
+    DetectionList list;
+    for (int i = 0; i < 40000; ++i)
+        list.append(names.at((i / 3) % names.size()));
+    list.flush();
+    FileSizeReader direct;
+    {
+        SizeLookahead ahead(list, 0);
+        for (int i = 0; i < list.count(); ++i) {
+            QCOMPARE(ahead.sizeOf(i), direct.sizeOf(list.utf8At(i)));
+            if (i == 30000)
+                QCOMPARE(ahead.sizeOf(17), direct.sizeOf(list.utf8At(17)));
+        }
+    }
+    QCOMPARE(direct.sizeOf(list.utf8At(0)), 3);
+    QCOMPARE(direct.sizeOf(list.utf8At(3)), 5);
+    QCOMPARE(direct.sizeOf(list.utf8At(6)), 0);
+    QCOMPARE(direct.sizeOf(list.utf8At(9)), -1);
+    QCOMPARE(direct.sizeOf(list.utf8At(12)), 1);
+    {
+        SizeLookahead stopped(list, 10);
+        QCOMPARE(stopped.sizeOf(10), -1);
+        QCOMPARE(stopped.sizeOf(11), -1);
+        QCOMPARE(stopped.sizeOf(12), 1);
+    }
+    ::unlink(encodeFileName(names.last()).constData());
 }
 
 void TestRegistration::sparseFileKeepsItsExactSize() {
