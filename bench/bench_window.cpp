@@ -50,6 +50,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -354,6 +355,15 @@ int main(int argc, char** argv) {
         long peak;
     };
     const auto through = [&](QAbstractButton* button) {
+        // CLOCK_MONOTONIC seconds, for `perf record -k CLOCK_MONOTONIC --time`.
+        const auto mark = [button](const char* when) {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            std::fprintf(stderr, "%s %s %ld.%06ld\n", qPrintable(button->text()), when,
+                         long(ts.tv_sec), ts.tv_nsec / 1000);
+        };
+        mark("from");
+        const auto markEnd = qScopeGuard([&] { mark("to"); });
         resetPeak();
         ticker.arm();
         const qint64 t0 = clock.nsecsElapsed();
@@ -429,15 +439,7 @@ int main(int argc, char** argv) {
                                   QFile::encodeName(script).constData(), "/dev/null");
         }
         const double regCpu0 = cpuMs();
-        // CLOCK_MONOTONIC seconds, for `perf record -k CLOCK_MONOTONIC --time`.
-        const auto mark = [](const char* what) {
-            timespec ts{};
-            clock_gettime(CLOCK_MONOTONIC, &ts);
-            std::fprintf(stderr, "%s %ld.%06ld\n", what, long(ts.tv_sec), ts.tv_nsec / 1000);
-        };
-        mark("registration from");
         r = through(setup.registBtn);
-        mark("registration to");
         const double regCpu = cpuMs() - regCpu0;
         // The search index built in the background, the window's events served
         // meanwhile; timed before the references below take the processors.

@@ -55,7 +55,16 @@ void WorkerHost::setProgressMode(bool progress) {
 }
 
 void WorkerHost::setProgress(int percent) {
-    post([&host = m_host, percent] { host.setProgress(percent); });
+    // One update at a time is queued, and shows the latest value when it
+    // runs: the bar repaints at once on each, and a burst of them queued
+    // while the window was busy would hold it up for as many repaints.
+    m_progress->percent.store(percent);
+    if (m_progress->queued.exchange(true))
+        return;
+    post([&host = m_host, pending = m_progress] {
+        pending->queued.store(false);
+        host.setProgress(pending->percent.load());
+    });
 }
 
 void WorkerHost::information(const QString& text) {

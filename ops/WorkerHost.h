@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QObject;
 
@@ -37,7 +38,14 @@ public:
     void onWindow(const std::function<void()>& fn) override;
 
 private:
+    // The latest progress, and whether an update showing it is queued.
+    struct PendingProgress {
+        std::atomic_int percent{0};
+        std::atomic_bool queued{false};
+    };
+
     QPointer<QObject> m_window;
     OperationHost& m_host;
     std::atomic_bool& m_cancel;
+    std::shared_ptr<PendingProgress> m_progress = std::make_shared<PendingProgress>();
 };
