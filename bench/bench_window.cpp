@@ -67,6 +67,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -349,10 +350,11 @@ int main(int argc, char** argv) {
     const TMainForm::Forms& forms = main->forms();
     TSetupHDDfrm& setup = *forms.SetupHDDfrm;
 
-    // Runs one click through the window: wall ms, the largest gap, peak MB.
+    // Runs one click through the window: wall ms, the largest gap, peak MB,
+    // and how far the peak rose above the resident size before the click.
     struct Run {
         double wall, gap;
-        long peak;
+        long peak, grown;
     };
     const auto through = [&](QAbstractButton* button) {
         // CLOCK_MONOTONIC seconds, for `perf record -k CLOCK_MONOTONIC --time`.
@@ -364,12 +366,16 @@ int main(int argc, char** argv) {
         };
         mark("from");
         const auto markEnd = qScopeGuard([&] { mark("to"); });
+        // Freed memory given back first, so that the rise is what the click holds.
+        (void)malloc_trim(0);
+        const long before = statusMB("VmRSS");
         resetPeak();
         ticker.arm();
         const qint64 t0 = clock.nsecsElapsed();
         click(button);
         const double wall = msSince(clock, t0);
-        return Run{wall, ticker.disarm(), statusMB("VmHWM")};
+        const long peak = statusMB("VmHWM");
+        return Run{wall, ticker.disarm(), peak, peak - before};
     };
     const auto startScan = [&] {
         main->SetDockTab(QStringLiteral("自動登録"));
@@ -519,8 +525,9 @@ int main(int argc, char** argv) {
         r = through(fa.btnAnal);
         anal.add(r.wall, r.gap, coreAnal, r.peak);
         std::printf("run %d: folder analysis, %d folder rows: %.0f ms (core %.0f), gap %.1f ms, "
-                    "peak %ld MB\n",
-                    rep + 1, folderRows, r.wall, coreAnal, r.gap, r.peak);
+                    "peak %ld MB, %ld MB above the start (%.0f bytes per disk row)\n",
+                    rep + 1, folderRows, r.wall, coreAnal, r.gap, r.peak, r.grown,
+                    double(r.grown) * 1048576.0 / std::max(1, files));
         t.restart();
         int models = 0;
         {

@@ -36,6 +36,13 @@ void TestPathList::pathsComeBackAsStored() {
     }
     QCOMPARE(list.textBytes(), bytes);
     QCOMPARE(list.text(0), QStringLiteral("/media/u/写真/0"));
+    // Out of order: backwards, and across the paths kept whole.
+    for (size_t i = stored.size(); i-- > 0;) {
+        if (i % 7 == 0 && list.bytes(static_cast<qsizetype>(i)) != stored[i])
+            QFAIL(qPrintable(QStringLiteral("path %1 differs, read backwards").arg(i)));
+    }
+    for (const size_t i : {size_t(17), size_t(3), size_t(16), size_t(31), size_t(30)})
+        QCOMPARE(list.bytes(static_cast<qsizetype>(i)), std::string_view(stored[i]));
 
     list.clear();
     QVERIFY(list.isEmpty());
