@@ -25,13 +25,17 @@ void SizeLookahead::run() {
             const int taken = m_taken.load(std::memory_order_acquire);
             if (i - taken < Capacity)
                 break;
+            // Woken once a batch has been taken.
             m_taken.wait(taken);
         }
         if (m_stop.load(std::memory_order_relaxed))
             return;
         m_ring[size_t(i % Capacity)] = reader.sizeOf(m_list.utf8At(i));
         m_ready.store(i + 1, std::memory_order_release);
-        m_ready.notify_one();
+        // A waiting writer is woken for a batch, not for every file: each
+        // wake-up is a system call.
+        if ((i + 1) % Batch == 0 || i + 1 == m_total)
+            m_ready.notify_one();
     }
 }
 
@@ -47,6 +51,7 @@ qint64 SizeLookahead::sizeOf(int i) {
     const qint64 size = m_ring[size_t(i % Capacity)];
     ++m_next;
     m_taken.store(m_next, std::memory_order_release);
-    m_taken.notify_one();
+    if (m_next % Batch == 0)
+        m_taken.notify_one();
     return size;
 }

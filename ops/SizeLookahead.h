@@ -29,6 +29,7 @@ public:
 
 private:
     static constexpr int Capacity = 1 << 14;
+    static constexpr int Batch = 256; // a divisor of Capacity
 
     void run();
 
