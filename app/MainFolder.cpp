@@ -178,7 +178,15 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
                     page->ConnectGrid(page->ownTable()->source());
             });
         };
-        h.showResult = [&host, &page, this] {
+        h.showResult = [&host, &page, &folders, &catalog, this] {
+            // The page shows the rows in ID order: their keys are read here,
+            // not on the window's thread (a folder table can be large).
+            openFromWorker(
+                [&]() -> TableDataset* {
+                    return page ? &page->ownTable(ADOConnection1).dataset() : nullptr;
+                },
+                folders.tableName(), catalog, host,
+                [](TableDataset& shown) { shown.setSortById(true); });
             host.onWindow([&] {
                 if (!page)
                     return;

@@ -218,9 +218,17 @@ void TestFolderWindow::analysisShowsResultPage() {
 void TestFolderWindow::analysingTwiceKeepsOnePage() {
     Fixture f({{"D", FourPaths}, {"E", {"D:\\q\\e.txt", "D:\\q\\f.txt"}}});
     MessageBoxAnswerer boxes;
+    // The disk's and the new page's row keys are read off the window's
+    // thread, each time (counted where statements can be traced: the file's).
+    std::unique_ptr<KeyReadCounter> windowReads;
+    if (!TestEngine::onServer())
+        windowReads = std::make_unique<KeyReadCounter>(f.main->catalog().handle());
     f.click(f.w->btnAnal);
     TfrmDispAnal* first = f.main->folderResultPage();
     f.click(f.w->btnAnal);
+    if (windowReads)
+        QCOMPARE(windowReads->count(), 0);
+    windowReads.reset();
     QCOMPARE(f.pagesCaptioned("DFolders"), 1);
     QCOMPARE(f.main->folderResultPage(), first);
 
