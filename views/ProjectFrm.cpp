@@ -1,6 +1,7 @@
 #include "views/ProjectFrm.h"
 
 #include "views/DriveComboBox.h"
+#include "views/FolderIconProvider.h"
 
 #include "scan/FileNameCodec.h"
 #include "scan/Volumes.h"
@@ -70,6 +71,7 @@ TfrmProject::TfrmProject(QWidget* parent) : QWidget(parent) {
     cmbDrive->setAccessibleDescription(tr("フォルダを探すドライブ"));
     cmbDrive->refresh();
     m_dirs = new QFileSystemModel(this);
+    m_dirs->setIconProvider(FolderIconProvider::create());
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     DirList = new QTreeView(folderBox);
     DirList->setObjectName(QStringLiteral("DirList"));

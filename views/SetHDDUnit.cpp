@@ -3,6 +3,7 @@
 #include "views/DiskSource.h"
 #include "views/DriveComboBox.h"
 #include "views/ErrorDisplay.h"
+#include "views/FolderIconProvider.h"
 #include "views/LabelIcon.h"
 #include "views/OperationStarter.h"
 #include "views/PageControl.h"
@@ -70,6 +71,7 @@ TSetupHDDfrm::TSetupHDDfrm(ErrorDisplay& display, PageControl& pages, OperationS
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto* g2 = new QVBoxLayout(GroupBox2);
     m_dirModel = new QFileSystemModel(this);
+    m_dirModel->setIconProvider(FolderIconProvider::create());
     m_dirModel->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_dirModel->setRootPath(QStringLiteral("/"));
     DirList = new QTreeView(GroupBox2);
