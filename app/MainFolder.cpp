@@ -172,21 +172,16 @@ void TMainForm::FolderAnalysys(const QString& HDD) {
                 [&]() -> TableDataset* {
                     return page ? &page->ownTable(ADOConnection1).dataset() : nullptr;
                 },
-                folders.tableName(), catalog, host);
+                folders.tableName(), catalog, host,
+                // In ID order, as the result shows it: read here, not on the
+                // window's thread (a folder table can be large).
+                [](TableDataset& shown) { shown.setSortById(true); });
             host.onWindow([&] {
                 if (page)
                     page->ConnectGrid(page->ownTable()->source());
             });
         };
-        h.showResult = [&host, &page, &folders, &catalog, this] {
-            // The page shows the rows in ID order: their keys are read here,
-            // not on the window's thread (a folder table can be large).
-            openFromWorker(
-                [&]() -> TableDataset* {
-                    return page ? &page->ownTable(ADOConnection1).dataset() : nullptr;
-                },
-                folders.tableName(), catalog, host,
-                [](TableDataset& shown) { shown.setSortById(true); });
+        h.showResult = [&host, &page, this] {
             host.onWindow([&] {
                 if (!page)
                     return;
